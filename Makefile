@@ -1,0 +1,35 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing,
+# configure and build first.
+.PHONY: all deps build run test bench asan-test clean
+
+JOBS ?= 2
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build/dev/build.ninja: | deps
+	cmake --preset dev
+
+build: deps build/dev/build.ninja
+	cmake --build --preset dev -j $(JOBS)
+
+run: build
+	./build/dev/bin/snapwit
+
+test: build
+	ctest --preset dev
+
+bench: deps
+	@test -f build/release/build.ninja || cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@scripts/run-benchmarks build/release/bin
+
+asan-test: deps
+	@test -f build/asan/build.ninja || cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+clean:
+	rm -rf build

@@ -1,0 +1,106 @@
+#include "main.h"
+
+#include "platform/console.h"
+#include "platform/service_registry.h"
+#include "ui/screens/home_screen.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace app {
+
+QString MyApp::title() {
+    return QStringLiteral("「写真で一言」ルーレット");
+}
+
+QString MyApp::initialRoute() {
+    return QStringLiteral("home_screen");
+}
+
+std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
+    return {
+        {QStringLiteral("home_screen"), [] { return new HomeScreen; }},
+    };
+}
+
+bool MyApp::loadFonts() {
+    static const char* const files[] = {":/assets/fonts/NotoSansJP-Regular.otf",
+                                        ":/assets/fonts/NotoSansJP-Bold.otf",
+                                        ":/assets/fonts/NotoSansJP-Black.otf"};
+    bool all = true;
+    for (const char* file : files) {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(theme::kFontFamily)) {
+            platform::printLine(QStringLiteral("The font %1 could not be loaded; texts use the "
+                                               "fallback font")
+                                    .arg(QString::fromLatin1(file)));
+            all = false;
+        }
+    }
+    return all;
+}
+
+void MyApp::applyTheme() {
+    QApplication::setApplicationDisplayName(title());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QPalette palette(QColor(0xFA, 0xFA, 0xFA));
+    palette.setColor(QPalette::Window, QColor(0xFA, 0xFA, 0xFA));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::WindowText, theme::kText);
+    palette.setColor(QPalette::Text, theme::kText);
+    palette.setColor(QPalette::ButtonText, theme::kText);
+    palette.setColor(QPalette::Highlight, theme::kBlue);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, theme::kBlue);
+    QApplication::setPalette(palette);
+
+    QFont font(theme::kFontFamily);
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+}
+
+platform::Navigator* MyApp::run(QWidget* view) {
+    loadFonts();
+    applyTheme();
+    auto* navigator = new platform::Navigator(view);
+    if (!view->layout()) {
+        auto* layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    view->layout()->addWidget(navigator);
+    navigator->setRoutes(routes());
+    navigator->resize(view->size());
+    navigator->pushNamed(initialRoute());
+    navigator->finishTransition();
+    return navigator;
+}
+
+void registerPlugins() {
+    auto& registry = platform::services();
+    for (const QString& name : {QStringLiteral("file-open dialog"), QStringLiteral("path provider"),
+                                QStringLiteral("preference store")}) {
+        try {
+            registry.bindAppSide(name);
+        } catch (const std::exception& error) {
+            platform::printLine(QStringLiteral("Error registering plugin %1, %2: the app may not "
+                                               "work as expected")
+                                    .arg(name, QString::fromUtf8(error.what())));
+        }
+    }
+}
+
+void main() {
+    auto& registry = platform::services();
+    if (!registry.rootView) {
+        platform::printLine(QStringLiteral("main: no view to show the UI in"));
+        return;
+    }
+    MyApp::run(registry.rootView);
+}
+
+} // namespace app

@@ -1,0 +1,25 @@
+// The app's colours and text styles: one place for the swatches and the theme font.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace app::theme {
+
+inline const QString kFontFamily = QStringLiteral("NotoSansJP");
+
+// The standard material swatches the pages use.
+inline const QColor kBlue{0x21, 0x96, 0xF3};
+inline const QColor kGrey{0x9E, 0x9E, 0x9E};
+inline const QColor kGreen{0x4C, 0xAF, 0x50};
+inline const QColor kRed{0xF4, 0x43, 0x36};
+inline const QColor kYellow{0xFF, 0xEB, 0x3B};
+inline const QColor kCream = QColor::fromRgba(0xFFFFFAD2);
+inline const QColor kText{0, 0, 0, 0xDD};
+
+// The theme font at a size in logical pixels (rounded to whole pixels) and a CSS weight
+// (400, 700, 900).
+QFont font(double pixelSize, int weight = 400);
+
+} // namespace app::theme

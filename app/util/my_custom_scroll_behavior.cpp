@@ -1,0 +1,67 @@
+#include "util/my_custom_scroll_behavior.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace app {
+
+const QList<QInputDevice::DeviceType>& MyCustomScrollBehavior::dragDevices() {
+    static const QList<QInputDevice::DeviceType> devices{QInputDevice::DeviceType::TouchScreen,
+                                                         QInputDevice::DeviceType::Mouse};
+    return devices;
+}
+
+bool MyCustomScrollBehavior::dragDeviceAllowed(const QInputDevice* device) {
+    return device && dragDevices().contains(device->type());
+}
+
+MyCustomScrollBehavior::MyCustomScrollBehavior(QAbstractScrollArea* area)
+    : QObject(area), area_(area) {}
+
+void MyCustomScrollBehavior::apply(QAbstractScrollArea* area) {
+    auto* behavior = new MyCustomScrollBehavior(area);
+    area->viewport()->installEventFilter(behavior);
+}
+
+bool MyCustomScrollBehavior::eventFilter(QObject*, QEvent* event) {
+    if (!area_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton || !dragDeviceAllowed(e->device()))
+            return false;
+        pressed_ = true;
+        dragging_ = false;
+        pressPos_ = e->globalPosition().toPoint();
+        startScroll_ =
+            QPoint(area_->horizontalScrollBar()->value(), area_->verticalScrollBar()->value());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (!pressed_ || !(e->buttons() & Qt::LeftButton))
+            return false;
+        const QPoint delta = e->globalPosition().toPoint() - pressPos_;
+        if (!dragging_ && delta.manhattanLength() < QApplication::startDragDistance())
+            return false;
+        dragging_ = true;
+        area_->horizontalScrollBar()->setValue(startScroll_.x() - delta.x());
+        area_->verticalScrollBar()->setValue(startScroll_.y() - delta.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool wasDragging = dragging_;
+        pressed_ = false;
+        dragging_ = false;
+        // A drag is not a click on the row or cell where it ended.
+        return wasDragging;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace app

@@ -1,0 +1,53 @@
+// The snapwit program: the application object, the main window, and a clean end on a
+// termination request.
+#include "app_delegate.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// Ctrl+C and kill close the window, as the user would, so the program ends the usual way.
+void closeWindowsOnTermination(QApplication& application) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [notifier] {
+        char byte;
+        [[maybe_unused]] auto n = ::read(signalPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("snapwit"));
+    QApplication::setApplicationName(QStringLiteral("snapwit"));
+    QApplication::setQuitOnLastWindowClosed(
+        host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    closeWindowsOnTermination(application);
+
+    host::MainWindow window;
+    window.awakeFromNib();
+    window.show();
+    return QApplication::exec();
+}

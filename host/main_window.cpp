@@ -1,0 +1,50 @@
+#include "main_window.h"
+
+#include "main.h"
+#include "platform/local_file_system.h"
+#include "platform/service_registry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace host {
+
+void registerNativePlugins(platform::ServiceRegistry& registry) {
+    registry.registerNative(QStringLiteral("path provider"), [](platform::ServiceRegistry& r) {
+        r.pathProvider = std::make_shared<platform::TempPathProvider>();
+    });
+}
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("「写真で一言」ルーレット"));
+    resize(kWidth, kHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        move(available.center() - rect().center());
+    }
+}
+
+void MainWindow::awakeFromNib() {
+    // 1. The UI view, which App fills.
+    view_ = new QWidget(this);
+    view_->setObjectName(QStringLiteral("uiView"));
+    // 2.-4. Make it the window's content and keep the window's frame as it was.
+    const QRect frame = geometry();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    setGeometry(frame);
+
+    // 5. The platform services, before the UI first needs them.
+    auto& registry = platform::services();
+    registry.rootView = view_;
+    registry.schedulerOrDefault();
+    registerNativePlugins(registry);
+
+    // The engine runs App: first its side of the registration, then its main.
+    app::registerPlugins();
+    app::main();
+}
+
+} // namespace host

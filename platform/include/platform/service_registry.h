@@ -1,0 +1,64 @@
+// The one global of the program: the platform services that the host sets up before the UI runs.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/scheduler.h"
+#include "platform/services.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class Navigator;
+
+class ServiceRegistry {
+public:
+    static ServiceRegistry& instance();
+
+    // The native halves of the four plug-ins, in the order the host registers them.
+    std::shared_ptr<AudioService> audio;
+    std::shared_ptr<FileDialog> fileDialog;
+    std::shared_ptr<PathProvider> pathProvider;
+    std::shared_ptr<PreferenceStore> preferenceStore;
+
+    // Basics every page uses.
+    std::shared_ptr<Scheduler> scheduler;
+    std::shared_ptr<FileSystem> fileSystem;
+    ConsoleSink consoleSink;
+
+    // Host side: asks for a registrar under the plug-in's name and lets the plug-in register
+    // itself. The names are kept in registration order.
+    void registerNative(const QString& name, const std::function<void(ServiceRegistry&)>& plugin);
+    const QStringList& nativeRegistrations() const { return native_; }
+
+    // App side: binds the app's half of a plug-in to its native half. Throws PlatformError
+    // when the native half is missing.
+    void bindAppSide(const QString& name);
+    bool isBound(const QString& name) const { return bound_.contains(name); }
+
+    // The view the host made for the UI; MyApp builds the navigation stack inside it.
+    QPointer<QWidget> rootView;
+
+    // Forgets everything (tests start each case from a clean registry).
+    void reset();
+
+    // Convenience accessors that never return null: a silent audio service, a real scheduler
+    // and the real file system stand in for what nobody registered.
+    Scheduler& schedulerOrDefault();
+    AudioService& audioOrSilent();
+    FileSystem& fileSystemOrDefault();
+
+private:
+    QStringList native_;
+    QStringList bound_;
+};
+
+inline ServiceRegistry& services() {
+    return ServiceRegistry::instance();
+}
+
+} // namespace platform

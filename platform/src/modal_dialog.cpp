@@ -1,0 +1,86 @@
+#include "platform/modal_dialog.h"
+
+#include "platform/navigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace platform {
+
+ModalDialog::ModalDialog(QWidget* context, bool barrierDismissible)
+    : QWidget(Navigator::of(context) ? static_cast<QWidget*>(Navigator::of(context))
+                                     : context->window()),
+      card_(new QFrame(this)), layout_(new QVBoxLayout(card_)),
+      barrierDismissible_(barrierDismissible) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAccessibleName(QStringLiteral("dialog"));
+    card_->setObjectName(QStringLiteral("dialogCard"));
+    card_->setAutoFillBackground(true);
+    card_->setStyleSheet(QStringLiteral("#dialogCard { background: white; border-radius: 12px; }"));
+    layout_->setContentsMargins(24, 24, 24, 16);
+    layout_->setSpacing(20);
+    hide();
+}
+
+void ModalDialog::open() {
+    focusBefore_ = QApplication::focusWidget();
+    setGeometry(parentWidget()->rect());
+    open_ = true;
+    show();
+    raise();
+    placeCard();
+    // Keyboard users land on the first button of the dialog.
+    if (auto* button = card_->findChild<QPushButton*>())
+        button->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus();
+}
+
+void ModalDialog::dismiss() {
+    if (!open_)
+        return;
+    open_ = false;
+    hide();
+    if (focusBefore_)
+        focusBefore_->setFocus();
+    emit closed();
+    deleteLater();
+}
+
+void ModalDialog::placeCard() {
+    card_->adjustSize();
+    QSize s = card_->sizeHint().expandedTo(card_->minimumSizeHint());
+    s = s.boundedTo(size() - QSize(48, 48));
+    card_->resize(s);
+    card_->move((width() - s.width()) / 2, (height() - s.height()) / 2);
+}
+
+void ModalDialog::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 138)); // the barrier: black at 54 %
+}
+
+void ModalDialog::mousePressEvent(QMouseEvent* event) {
+    // Clicks never reach the pages beneath; outside the card they close a dismissible dialog.
+    event->accept();
+    if (barrierDismissible_ && !card_->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void ModalDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && barrierDismissible_) {
+        dismiss();
+        return;
+    }
+    event->accept();
+}
+
+void ModalDialog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+} // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/navigator.h"
+
+#include "platform/console.h"
+#include "platform/modal_dialog.h"
+
+#include <QEasingCurve>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+QEasingCurve easeInOutCubicBezier() {
+    // The standard ease-in-out cubic (0.42, 0) (0.58, 1). Qt's InOutCubic is another curve.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+} // namespace
+
+Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Navigator"));
+}
+
+Navigator::~Navigator() {
+    if (animation_)
+        animation_->stop();
+}
+
+void Navigator::setRoutes(std::map<QString, RouteBuilder> routes) {
+    routes_ = std::move(routes);
+}
+
+QWidget* Navigator::pushNamed(const QString& name) {
+    auto it = routes_.find(name);
+    if (it == routes_.end()) {
+        printLine(QStringLiteral("Navigator: no route named \"%1\"").arg(name));
+        return nullptr;
+    }
+    QWidget* page = it->second();
+    push(page, Transition::Forward);
+    return page;
+}
+
+QWidget* Navigator::top() const {
+    return pages_.empty() ? nullptr : pages_.back().data();
+}
+
+Navigator* Navigator::of(const QWidget* context) {
+    for (auto* w = const_cast<QWidget*>(context); w; w = w->parentWidget()) {
+        if (auto* nav = qobject_cast<Navigator*>(w))
+            return nav;
+    }
+    return nullptr;
+}
+
+void Navigator::push(QWidget* page, Transition transition) {
+    if (!page)
+        return;
+    finishTransition();
+
+    QWidget* previous = top();
+    page->setParent(this);
+    page->setGeometry(0, 0, width(), height());
+    pages_.emplace_back(page);
+
+    if (transition == Transition::None || !previous || durationMs_ <= 0) {
+        page->show();
+        page->raise();
+        beneath_ = previous;
+        settle();
+    } else {
+        const int w = width();
+        const int from = transition == Transition::Backward ? -w : w;
+        page->move(from, 0);
+        page->show();
+        page->raise();
+        beneath_ = previous;
+
+        auto* animation = new QVariantAnimation(this);
+        animation->setDuration(durationMs_);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        // The offset is interpolated linearly with the eased value of t.
+        animation->setEasingCurve(transition == Transition::Backward
+                                      ? easeInOutCubicBezier()
+                                      : QEasingCurve(QEasingCurve::OutCubic));
+        QPointer<QWidget> incoming(page);
+        connect(
+            animation, &QVariantAnimation::valueChanged, page, [incoming, from](const QVariant& v) {
+                if (incoming)
+                    incoming->move(static_cast<int>(std::lround(from * (1.0 - v.toDouble()))), 0);
+            });
+        connect(animation, &QVariantAnimation::finished, this, [this] { settle(); });
+        animation_ = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    // Dialogs stay above every page.
+    for (auto* child : findChildren<ModalDialog*>(Qt::FindDirectChildrenOnly))
+        child->raise();
+    emit pagePushed(page);
+}
+
+void Navigator::finishTransition() {
+    if (animation_) {
+        QPointer<QVariantAnimation> a = animation_;
+        a->setCurrentTime(a->duration());
+        if (a)
+            a->stop();
+        settle();
+    }
+}
+
+void Navigator::settle() {
+    animation_ = nullptr;
+    if (QWidget* t = top()) {
+        t->move(0, 0);
+        if (t->size() != size())
+            t->resize(size());
+    }
+    // The route is opaque: the pages beneath are not drawn once the transition has ended.
+    if (beneath_ && beneath_ != top())
+        beneath_->hide();
+    beneath_ = nullptr;
+    emit transitionFinished();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the visible pages follow the window; a hidden page is never shown again.
+    if (QWidget* t = top())
+        t->resize(size());
+    if (beneath_)
+        beneath_->resize(size());
+    for (auto* dialog : findChildren<ModalDialog*>(Qt::FindDirectChildrenOnly))
+        dialog->setGeometry(rect());
+}
+
+ModalDialog* Navigator::openDialog() const {
+    const auto dialogs = findChildren<ModalDialog*>(Qt::FindDirectChildrenOnly);
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if ((*it)->isOpen())
+            return *it;
+    return nullptr;
+}
+
+} // namespace platform

@@ -1,0 +1,128 @@
+#include "test_support.h"
+
+#include "main.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace testing {
+
+namespace {
+class RecordingPlayer : public platform::AudioPlayer {
+public:
+    RecordingPlayer(RecordingAudio& audio, platform::Scheduler& clock, int serial, QString id)
+        : audio_(audio), clock_(clock), serial_(serial), identifier_(std::move(id)) {}
+    void play(const QString& name) override {
+        audio_.played.push_back(
+            {std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now()).count(), serial_,
+             identifier_, name});
+    }
+    QString identifier() const override { return identifier_; }
+
+private:
+    RecordingAudio& audio_;
+    platform::Scheduler& clock_;
+    int serial_;
+    QString identifier_;
+};
+} // namespace
+
+std::shared_ptr<platform::AudioPlayer> RecordingAudio::createPlayer(const QString& identifier) {
+    return std::make_shared<RecordingPlayer>(*this, clock_, playersMade++, identifier);
+}
+
+ConsoleCapture::ConsoleCapture() {
+    previous_ = platform::setConsoleSink([this](const QString& line) { lines.append(line); });
+}
+
+ConsoleCapture::~ConsoleCapture() {
+    platform::setConsoleSink(previous_);
+}
+
+AppHarness::AppHarness(QSize size, bool start) {
+    auto& registry = platform::services();
+    registry.reset();
+    clock_ = std::make_shared<platform::VirtualScheduler>();
+    audio_ = std::make_shared<RecordingAudio>(*clock_);
+    registry.scheduler = clock_;
+    registry.audio = audio_;
+    registry.consoleSink = [this](const QString& line) { console_.lines.append(line); };
+    view_ = std::make_unique<QWidget>();
+    view_->resize(size);
+    registry.rootView = view_.get();
+    if (start)
+        startApp();
+}
+
+AppHarness::~AppHarness() {
+    view_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto& registry = platform::services();
+    // Pending waits learn that their clock is gone; their pages are gone already.
+    registry.scheduler.reset();
+    clock_.reset();
+    registry.reset();
+}
+
+void AppHarness::startApp() {
+    app::registerPlugins();
+    app::main();
+    navigator_ = view_->findChild<platform::Navigator*>();
+    view_->show();
+    settle();
+}
+
+void AppHarness::settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    if (navigator_)
+        navigator_->finishTransition();
+    QCoreApplication::sendPostedEvents();
+}
+
+void AppHarness::advance(std::int64_t ms) {
+    clock_->advance(std::chrono::milliseconds(ms));
+    QCoreApplication::sendPostedEvents();
+}
+
+std::int64_t AppHarness::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now()).count();
+}
+
+void AppHarness::resize(QSize size) {
+    view_->resize(size);
+    settle();
+}
+
+QAbstractButton* findButton(QWidget* root, const QString& label) {
+    if (!root)
+        return nullptr;
+    for (auto* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(root))
+            continue;
+        if (button->text() == label || button->accessibleName() == label)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList visibleTexts(QWidget* root) {
+    QStringList texts;
+    for (auto* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && !label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+void click(QAbstractButton* button) {
+    QVERIFY2(button, "no such button");
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void clickAt(QWidget* widget, QPoint pos) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+} // namespace testing

@@ -1,0 +1,156 @@
+// The app shell: start-up, route table, the backward slide, the home screen's layout and the
+// plug-in registration.
+#include "main.h"
+#include "test_support.h"
+#include "ui/screens/home_screen.h"
+#include "util/back_animation.h"
+#include "util/number_text.h"
+
+#include <QLabel>
+#include <QTest>
+
+using namespace testing;
+
+class AppShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithTheHomeScreenAlone() {
+        AppHarness app;
+        QCOMPARE(app.navigator()->depth(), 1);
+        QVERIFY(qobject_cast<app::HomeScreen*>(app.top()));
+        QVERIFY(app.top()->isVisible());
+        for (const char* label : {"セット一覧へ", "セットを作成・編集", "サンプルセット"})
+            QVERIFY2(findButton(app.top(), QString::fromUtf8(label)), label);
+    }
+
+    void everyRouteOpensItsOwnPage_data() {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("home") << "home_screen"
+                              << "app::HomeScreen";
+    }
+    void everyRouteOpensItsOwnPage() {
+        QFETCH(QString, route);
+        QFETCH(QString, page);
+        AppHarness app;
+        QVERIFY(app.navigator()->hasRoute(route));
+        QWidget* first = app.navigator()->pushNamed(route);
+        app.settle();
+        QWidget* second = app.navigator()->pushNamed(route);
+        app.settle();
+        QVERIFY(first && second && first != second);
+        QCOMPARE(QString::fromLatin1(first->metaObject()->className()), page);
+        QCOMPARE(app.navigator()->depth(), 3);
+        QCOMPARE(app.top(), second);
+    }
+
+    void theRouteTableHasExactlyTheRoutesUnderTest() {
+        // A new route needs a row in everyRouteOpensItsOwnPage.
+        QCOMPARE(int(app::MyApp::routes().size()), 1);
+    }
+
+    void backAnimationSlidesInFromTheLeftOverTheStillPage() {
+        AppHarness app;
+        QWidget* home = app.top();
+        auto* incoming = new QWidget;
+        app::backAnimation(incoming, home);
+        QCOMPARE(app.navigator()->depth(), 2);
+        QCOMPARE(app.top(), incoming);
+        auto* animation = app.navigator()->transitionAnimation();
+        QVERIFY(animation);
+        QCOMPARE(animation->duration(), 300);
+        const int w = app.navigator()->width();
+        animation->setCurrentTime(0);
+        QCOMPARE(incoming->x(), -w);
+        QCOMPARE(home->pos(), QPoint(0, 0));
+        animation->setCurrentTime(150);
+        QCOMPARE(incoming->x(), -w / 2);
+        QCOMPARE(home->pos(), QPoint(0, 0));
+        QVERIFY(home->isVisible());
+        animation->setCurrentTime(75);
+        QVERIFY(incoming->x() < -w * 3 / 4); // eased: slow at the start
+        animation->setCurrentTime(300);
+        app.settle();
+        QCOMPARE(incoming->pos(), QPoint(0, 0));
+        // The page beneath is kept alive, hidden once the slide has ended.
+        QCOMPARE(app.navigator()->pages().front().data(), home);
+        QVERIFY(!home->isVisible());
+    }
+
+    void goingBackAndForthOnlyAddsPages() {
+        AppHarness app;
+        for (int i = 0; i < 20; ++i) {
+            app::backAnimation(new app::HomeScreen, app.top());
+            app.settle();
+        }
+        QCOMPARE(app.navigator()->depth(), 21);
+        for (const auto& page : app.navigator()->pages())
+            QVERIFY(page);
+    }
+
+    void homeLayoutScalesWithTheWidth() {
+        AppHarness app(QSize(720, 900));
+        auto measure = [&] {
+            auto* home = app.top();
+            auto* title = home->findChild<QLabel*>();
+            auto* button = findButton(home, QStringLiteral("セット一覧へ"));
+            return std::tuple{title->font().pixelSize(), button->size(), button->font().pixelSize(),
+                              title->font().weight()};
+        };
+        auto [title1, button1, label1, weight] = measure();
+        QCOMPARE(title1, 40); // 720 / 18
+        QCOMPARE(button1, QSize(360, 72));
+        QCOMPARE(label1, 24); // 720 / 30
+        QCOMPARE(weight, QFont::Black);
+        QVERIFY(app.console().contains("width720.0"));
+        QVERIFY(app.console().contains("height900.0"));
+        QCOMPARE(app.console().indexOf("width720.0") + 1, app.console().indexOf("height900.0"));
+
+        app.console().clear();
+        app.resize(QSize(1440, 900));
+        auto [title2, button2, label2, weight2] = measure();
+        QCOMPARE(title2, 2 * title1);
+        QCOMPARE(button2, 2 * button1);
+        QCOMPARE(label2, 2 * label1);
+        QCOMPARE(app.console(), QStringList({"width1440.0", "height900.0"}));
+        // Every button stays inside the page: nothing clipped.
+        for (auto* b : app.top()->findChildren<QAbstractButton*>())
+            QVERIFY(app.top()->rect().contains(b->geometry()));
+    }
+
+    void realNumbersKeepOneDigitAfterThePoint_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 800.0 << "800.0";
+        QTest::newRow("half") << 1280.5 << "1280.5";
+        QTest::newRow("tenth") << 0.1 << "0.1";
+        QTest::newRow("zero") << 0.0 << "0.0";
+    }
+    void realNumbersKeepOneDigitAfterThePoint() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(app::realNumberText(value), text);
+    }
+
+    void aFailedRegistrationIsLoggedAndSkipped() {
+        AppHarness app(QSize(1280, 800), false);
+        // Only the path provider has a native half: the other two app-side bindings fail.
+        platform::services().pathProvider = nullptr;
+        platform::services().registerNative("path provider", [](platform::ServiceRegistry& r) {
+            struct Temp : platform::PathProvider {
+                QString temporaryDirectory() const override { return "/tmp"; }
+            };
+            r.pathProvider = std::make_shared<Temp>();
+        });
+        app.startApp();
+        const QStringList failures = app.console().filter("may not work as expected");
+        QCOMPARE(failures.size(), 2);
+        QVERIFY(failures[0].contains("file-open dialog"));
+        QVERIFY(failures[1].contains("preference store"));
+        QVERIFY(platform::services().isBound("path provider"));
+        QVERIFY(qobject_cast<app::HomeScreen*>(app.top()));
+    }
+};
+
+QTEST_MAIN(AppShellTest)
+#include "tst_app_shell.moc"

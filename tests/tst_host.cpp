@@ -1,0 +1,66 @@
+// The host program: its window, the order of the native registrations, and the real binary.
+#include "main_window.h"
+#include "platform/service_registry.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class HostTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowShowsTheUiAtItsDesignedFrame() {
+        testing::ConsoleCapture console;
+        platform::services().reset();
+        platform::services().consoleSink = [&](const QString& l) { console.lines.append(l); };
+        {
+            host::MainWindow window;
+            window.awakeFromNib();
+            window.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(window.windowTitle(), QStringLiteral("「写真で一言」ルーレット"));
+            QCOMPARE(window.size(), QSize(1280, 800));
+            QCOMPARE(window.view()->size(), QSize(1280, 800));
+            QVERIFY(console.lines.contains("width1280.0"));
+            QVERIFY(console.lines.contains("height800.0"));
+            // Native halves come in the fixed order; what is not built yet is simply absent.
+            const QStringList order{"audio player", "file-open dialog", "path provider",
+                                    "preference store"};
+            const QStringList registered = platform::services().nativeRegistrations();
+            int last = -1;
+            for (const QString& name : registered) {
+                const int at = order.indexOf(name);
+                QVERIFY2(at > last, qPrintable(name));
+                last = at;
+            }
+            QVERIFY(registered.contains("path provider"));
+        }
+        platform::services().reset();
+    }
+
+    void realBinaryPrintsItsSizeAndEndsCleanly() {
+        QTemporaryDir config;
+        QProcess process;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        process.setProcessEnvironment(env);
+        process.start(SNAPWIT_BINARY, {});
+        QVERIFY(process.waitForStarted(10000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("height800.0"),
+                                 20000);
+        QVERIFY(out.contains("width1280.0\nheight800.0\n"));
+        // A termination request closes the window, and the program ends as when the user
+        // closes it.
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(HostTest)
+#include "tst_host.moc"
