@@ -1,0 +1,44 @@
+// PhotoView: shows one photo from a file path or an asset, drawn whole, scaled down to fit and
+// never enlarged, centred or at the top left; empty (or an error image) when it cannot be read.
+#pragma once
+
+#include "platform/image_source.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace platform {
+
+class PhotoView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement { Centered, TopLeft };
+
+    explicit PhotoView(QWidget* parent = nullptr);
+
+    void setPlacement(Placement placement);
+    // What the view is asked to show; it shows it as soon as it is decoded (at once when the
+    // pipeline has it already). A null source empties the view.
+    void setSource(const ImageSource& source);
+    ImageSource source() const;
+    void clear() { setSource({}); }
+    // Shown instead of a photo that cannot be read (none by default: the place stays empty).
+    void setErrorImage(const ImageSource& source);
+
+    // Whether a decoded image (the photo or the error image) is on show.
+    bool isShowingImage() const;
+    bool isShowingError() const;
+
+signals:
+    // The photo (or the error image) is on screen.
+    void imageShown();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A hidden view drops its decoded image; it decodes again when it is shown.
+    void hideEvent(QHideEvent* event) override;
+};
+
+} // namespace platform
