@@ -2,7 +2,12 @@
 
 #include "platform/console.h"
 #include "platform/service_registry.h"
+#include "ui/screens/edit_list_screen.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/register_screen.h"
+#include "ui/screens/sample_all_images_screen.h"
+#include "ui/screens/sample_roulette_screen.h"
+#include "ui/screens/sample_slide_screen.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -24,6 +29,11 @@ QString MyApp::initialRoute() {
 std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
     return {
         {QStringLiteral("home_screen"), [] { return new HomeScreen; }},
+        {QStringLiteral("register_screen"), [] { return new RegisterScreen; }},
+        {QStringLiteral("edit_list_screen"), [] { return new EditListScreen; }},
+        {QStringLiteral("sample_slide_screen"), [] { return new SampleSlideScreen; }},
+        {QStringLiteral("sample_all_screen"), [] { return new SampleAllImagesScreen; }},
+        {QStringLiteral("sample_roulette_screen"), [] { return new SampleRouletteScreen; }},
     };
 }
 

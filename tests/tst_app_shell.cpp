@@ -46,7 +46,7 @@ private slots:
 
     void theRouteTableHasExactlyTheRoutesUnderTest() {
         // A new route needs a row in everyRouteOpensItsOwnPage.
-        QCOMPARE(int(app::MyApp::routes().size()), 1);
+        QCOMPARE(int(app::MyApp::routes().size()), 6);
     }
 
     void backAnimationSlidesInFromTheLeftOverTheStillPage() {

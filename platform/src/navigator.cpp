@@ -76,6 +76,9 @@ void Navigator::push(QWidget* page, Transition transition) {
         page->show();
         page->raise();
         beneath_ = previous;
+        // While the pages move, neither takes a click (a second press on the page that is
+        // leaving must not act twice).
+        previous->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 
         auto* animation = new QVariantAnimation(this);
         animation->setDuration(durationMs_);
@@ -120,8 +123,10 @@ void Navigator::settle() {
             t->resize(size());
     }
     // The route is opaque: the pages beneath are not drawn once the transition has ended.
-    if (beneath_ && beneath_ != top())
+    if (beneath_ && beneath_ != top()) {
         beneath_->hide();
+        beneath_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    }
     beneath_ = nullptr;
     emit transitionFinished();
 }

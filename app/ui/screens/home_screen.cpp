@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/navigator.h"
+#include "ui/screens/photo_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
 #include "util/number_text.h"
@@ -37,6 +38,10 @@ HomeScreen::HomeScreen(QWidget* parent)
     column_->addWidget(toSample_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
 
+    connect(toList_, &QPushButton::clicked, this, [this] {
+        if (auto* nav = platform::Navigator::of(this))
+            nav->push(new PhotoListScreen);
+    });
     connect(toEdit_, &QPushButton::clicked, this, [this] {
         if (auto* nav = platform::Navigator::of(this))
             nav->pushNamed(QStringLiteral("edit_list_screen"));

@@ -1,0 +1,44 @@
+#include "ui/screens/photo_list_screen.h"
+
+#include "ui/screens/home_screen.h"
+#include "ui/widgets/page_header.h"
+#include "ui/widgets/photo_list.h"
+#include "util/back_animation.h"
+
+#include <QResizeEvent>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace app {
+
+PhotoListScreen::PhotoListScreen(QWidget* parent)
+    : QWidget(parent), header_(new PageHeader(QStringLiteral("どのセットで遊びますか？"), this)),
+      list_(new PhotoList(this)), gapTop_(new QSpacerItem(0, 0)), gapBottom_(new QSpacerItem(0, 0)),
+      column_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("PhotoListScreen"));
+    setAutoFillBackground(true);
+    column_->setContentsMargins(20, 20, 20, 20);
+    column_->setSpacing(0);
+    column_->addWidget(header_);
+    column_->addItem(gapTop_);
+    column_->addWidget(list_, 1);
+    column_->addItem(gapBottom_);
+    connect(header_, &PageHeader::backPressed, this,
+            [this] { backAnimation(new HomeScreen, this); });
+}
+
+void PhotoListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const double w = width();
+    const double h = height();
+    header_->setSizes(w / 30, w / 20);
+    gapTop_->changeSize(0, static_cast<int>(std::lround(w / 20)), QSizePolicy::Minimum,
+                        QSizePolicy::Fixed);
+    gapBottom_->changeSize(0, static_cast<int>(std::lround(w / 30)), QSizePolicy::Minimum,
+                           QSizePolicy::Fixed);
+    column_->invalidate();
+    list_->build(w, h);
+}
+
+} // namespace app

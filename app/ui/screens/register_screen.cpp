@@ -1,0 +1,32 @@
+#include "ui/screens/register_screen.h"
+
+#include "ui/theme.h"
+#include "util/shared_preferences_utils.h"
+
+namespace app {
+
+namespace {
+const SetEditorStyle kRegisterStyle{80, 8, QStringLiteral("写真を全て削除"), theme::kRed, false, 8};
+}
+
+RegisterScreen::RegisterScreen(QWidget* parent) : RegisterScreen(new RegisterScreenState, parent) {}
+
+RegisterScreen::RegisterScreen(RegisterScreenState* state, QWidget* parent)
+    : SetEditorPage(kRegisterStyle, state, parent), state_(state) {
+    setObjectName(QStringLiteral("RegisterScreen"));
+}
+
+void RegisterScreen::middleButtonPressed() {
+    // "写真を全て削除": at once, without asking.
+    state_->draft.photoPathList = QStringList();
+    rebuild();
+}
+
+bool RegisterScreen::registerInto(PhotoModelList& stored) {
+    stored.push_back(
+        std::make_shared<PhotoModel>(state_->draft.title, state_->draft.photoPathList));
+    SharedPreferencesUtil::setPhotoList(stored);
+    return true;
+}
+
+} // namespace app

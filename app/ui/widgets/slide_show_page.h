@@ -1,0 +1,87 @@
+// SlideShowPage: the slideshow hub that a user's set and the sample set share: the header, the
+// photo box, the three buttons, and the run that shows the photos one every 5 seconds with a
+// camera sound. The two pages differ only in where photos come from, the run's last index and
+// where their buttons lead.
+#pragma once
+
+#include "platform/image_source.h"
+#include "platform/services.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace platform {
+class PhotoView;
+}
+
+namespace app {
+
+class ColorButton;
+class PageHeader;
+class SlideShowPage;
+
+// The changing state of a slideshow page, made with the page and living as long as it.
+class SlideShowState : public QObject {
+    Q_OBJECT
+public:
+    explicit SlideShowState(SlideShowPage* page);
+
+    int photoIndex = 0;
+    bool isStopped = true;
+    // Every sound of the page; never stopped or released before the page.
+    std::shared_ptr<platform::AudioPlayer> audioPlayer;
+
+protected:
+    // The run: photo 0 at once, then every 5 seconds the next one while photoIndex < lastIndex
+    // and no stop was requested; the last photo is held 5 seconds, then the page resets.
+    QCoro::Task<> run(int lastIndex);
+
+private:
+    QPointer<SlideShowPage> page_;
+};
+
+class SlideShowPage : public QWidget {
+    Q_OBJECT
+public:
+    platform::PhotoView* photoBox() const { return photoBox_; }
+    SlideShowState* slideState() const { return state_; }
+
+    // Applies the state: the photo on show (none while stopped) and the start button's state.
+    void redraw();
+
+protected:
+    explicit SlideShowPage(QWidget* parent);
+    // Called once by the derived page's constructor with its own state.
+    void attachState(SlideShowState* state);
+
+    virtual platform::ImageSource photoAt(int index) const = 0;
+    virtual int photoCount() const = 0;
+    virtual void startRun() = 0;
+    virtual void goBack() = 0;
+    virtual void openGrid() = 0;
+    virtual void openRoulette() = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class SlideShowState;
+    // Every way out first requests a stop of the run and redraws.
+    void stopAnd(void (SlideShowPage::*leave)());
+    // The photos that come next are decoded ahead, so each shows at its step.
+    void prefetchAhead();
+
+    SlideShowState* state_ = nullptr;
+    PageHeader* header_;
+    platform::PhotoView* photoBox_;
+    ColorButton* start_;
+    ColorButton* grid_;
+    ColorButton* roulette_;
+    QWidget* buttonColumn_;
+};
+
+} // namespace app

@@ -1,0 +1,46 @@
+#include "ui/widgets/stored_set_list.h"
+
+#include "util/shared_preferences_utils.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace app {
+
+StoredSetList::StoredSetList(QWidget* parent) : QWidget(parent), cards_(new SetCardList(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(cards_);
+    connect(cards_, &SetCardList::rowClicked, this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(sets_.size()))
+            emit setClicked(sets_[static_cast<size_t>(row)], row);
+    });
+}
+
+void StoredSetList::build(double pageWidth, double pageHeight) {
+    cards_->setMetrics(pageWidth, pageHeight);
+    load(started_++);
+}
+
+QCoro::Task<> StoredSetList::load(int generation) {
+    QPointer<StoredSetList> self(this);
+    PhotoModelList list;
+    bool ok = true;
+    try {
+        list = co_await SharedPreferencesUtil::loadPhotoList();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    // Loads complete in the order they were started; an older one never undoes a newer one.
+    if (!self || generation < applied_)
+        co_return;
+    applied_ = generation;
+    sets_ = ok ? std::move(list) : PhotoModelList{};
+    QStringList titles;
+    for (const auto& set : sets_)
+        titles.append(set->title);
+    cards_->setTitles(titles);
+    emit loaded();
+}
+
+} // namespace app
