@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test clean
+.PHONY: all deps build run test bench asan-test package clean
 
 JOBS ?= 2
 
@@ -30,6 +30,12 @@ asan-test: deps
 	@test -f build/asan/build.ninja || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
+package: deps
+	@test -f build/release/build.ninja || cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	cd build/release && cpack
 
 clean:
 	rm -rf build
