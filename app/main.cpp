@@ -10,13 +10,38 @@
 #include "ui/screens/sample_slide_screen.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+// Enter and Return press the focused button, as Space does, so every action of the game can be
+// done from the keyboard.
+class KeyboardActivation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled() || !button->isVisible())
+            return false;
+        button->click();
+        return true;
+    }
+};
+} // namespace
 
 QString MyApp::title() {
     return QStringLiteral("「写真で一言」ルーレット");
@@ -84,6 +109,7 @@ platform::Navigator* MyApp::run(QWidget* view) {
     }
     view->layout()->addWidget(navigator);
     navigator->setRoutes(routes());
+    qApp->installEventFilter(new KeyboardActivation(view));
     navigator->resize(view->size());
     navigator->pushNamed(initialRoute());
     navigator->finishTransition();
