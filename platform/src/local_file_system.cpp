@@ -10,10 +10,14 @@ namespace platform {
 
 QCoro::Task<bool> LocalFileSystem::exists(QString path) {
     // A file on a sleeping network drive can take seconds to answer: never ask on the UI thread.
-    co_return co_await QtConcurrent::run([path] {
+    // The job is made before the co_await: GCC 12 destroys a lambda made inside a co_await
+    // expression twice.
+    auto job = [path] {
         const QFileInfo info(path);
         return info.exists() && info.isFile();
-    });
+    };
+    QFuture<bool> answer = QtConcurrent::run(job);
+    co_return co_await answer;
 }
 
 namespace {

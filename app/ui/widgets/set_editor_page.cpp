@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include <qcoro/qcorosignal.h>
 
 namespace app {
 
@@ -46,14 +45,15 @@ QCoro::Task<> SetEditorState::runLoad() {
             co_return;
         load_ = Load::Failed;
     }
-    emit loadFinished();
+    auto waiters = std::move(waiters_);
+    for (auto waiter : waiters)
+        waiter.resume();
 }
 
 QCoro::Task<PhotoModelList*> SetEditorState::loadedList() {
     // A press before the load has completed waits for it; it normally completes before the user
     // can act at all.
-    if (load_ == Load::Pending)
-        co_await qCoro(this, &SetEditorState::loadFinished);
+    co_await LoadWait{this};
     if (load_ != Load::Done) {
         // Writing now would replace the stored sets by a list that lacks them.
         platform::printLine(

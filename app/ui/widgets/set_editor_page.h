@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QObject>
 #include <QWidget>
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -42,12 +44,18 @@ public:
     // (then writing would lose the stored sets). Prints a console line in that case.
     QCoro::Task<PhotoModelList*> loadedList();
 
-signals:
-    void loadFinished();
-
 private:
+    // Resumes the coroutines waiting for the load once it has completed.
+    struct LoadWait {
+        SetEditorState* state;
+        bool await_ready() const noexcept { return state->load_ != Load::Pending; }
+        void await_suspend(std::coroutine_handle<> waiter) { state->waiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<> runLoad();
     Load load_ = Load::Pending;
+    std::vector<std::coroutine_handle<>> waiters_;
 };
 
 struct SetEditorStyle {
