@@ -95,7 +95,9 @@ private slots:
         request(dialog, kImages, answer);
         QVERIFY(openDialogOf(*window));
         window.reset();
-        QVERIFY(answer.has_value());
+        // Not inside the window's destruction, but right after it.
+        QVERIFY(!answer);
+        QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, Answer());
     }
 

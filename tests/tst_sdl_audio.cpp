@@ -4,7 +4,6 @@
 #include "platform/sdl_audio.h"
 #include "test_support.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -111,12 +110,15 @@ private slots:
     void manyPlayersSoundAtOnceEachOnItsOwnChannel() {
         AudioDriver driver("dummy");
         SdlAudioService audio;
+        // Sounds of over a second, so all are still sounding when they are looked at.
+        const QStringList sounds{"sounds/kime.mp3", "sounds/migoto.mp3", "sounds/zanen.mp3"};
+        audio.preload(sounds);
         const int initialChannels = audio.channelsAllocated();
         std::vector<std::shared_ptr<platform::AudioPlayer>> players;
         QSet<int> channels;
         for (int i = 0; i < initialChannels + 4; ++i) {
             players.push_back(audio.createPlayer());
-            players.back()->play(kSounds[i % kSounds.size()]);
+            players.back()->play(sounds[i % sounds.size()]);
             channels.insert(audio.channelOf(*players.back()));
         }
         QCOMPARE(channels.size(), int(players.size()));
@@ -124,7 +126,7 @@ private slots:
         QCOMPARE(audio.channelsInUse(), int(players.size()));
         QVERIFY(audio.channelsAllocated() >= int(players.size()));
         for (std::size_t i = 0; i < players.size(); ++i)
-            QCOMPARE(audio.soundPlaying(*players[i]), kSounds[int(i) % kSounds.size()]);
+            QCOMPARE(audio.soundPlaying(*players[i]), sounds[int(i) % sounds.size()]);
     }
 
     void aNewSoundReplacesWhatThePlayerWasPlaying() {
@@ -190,11 +192,10 @@ private slots:
             QCOMPARE(console.lines.size(), 1);
         }
         // The fallback does not stick: the next service asks for the driver afresh.
-        AudioDriver driver("disk", QDir::temp().filePath("snapwit-tst-sdl-audio.raw"));
+        QTemporaryDir dir;
+        AudioDriver driver("disk", dir.filePath("out.raw"));
         SdlAudioService audio;
         QCOMPARE(audio.driverName(), QStringLiteral("disk"));
-        audio.shutdown();
-        QFile::remove(QDir::temp().filePath("snapwit-tst-sdl-audio.raw"));
     }
 
     void aSoundThatCannotBeLoadedIsSkipped_data() {
@@ -271,15 +272,16 @@ private slots:
         const QStringList lines =
             QString::fromUtf8(script.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("onsets %1").arg(plays.size()));
-        // The onsets lie as far apart as the plays were, give or take two mixer buffers (the
-        // disk driver writes whole buffers on its own clock).
+        // The onsets lie as far apart as the plays were, give or take a few mixer buffers: the
+        // disk driver writes whole buffers on its own clock, which runs about 5 % fast (it
+        // waits 11 ms for each 11.6 ms buffer) and lags when the machine is busy.
         QList<double> onsetMs;
         for (const QString& line : lines.mid(1))
             onsetMs.append(framesToMs(line.section(' ', 0, 0).toInt()));
         for (int i = 1; i < plays.size(); ++i) {
             const double recorded = onsetMs[i] - onsetMs[i - 1];
             const double played = double(playedAtMs[i] - playedAtMs[i - 1]);
-            QVERIFY2(qAbs(recorded - played) < 2 * framesToMs(SdlAudioService::kBufferFrames) + 5,
+            QVERIFY2(qAbs(recorded - played) < 4 * framesToMs(SdlAudioService::kBufferFrames),
                      qPrintable(QStringLiteral("onset %1: %2 ms recorded, %3 ms played")
                                     .arg(i)
                                     .arg(recorded)

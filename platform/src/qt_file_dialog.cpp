@@ -2,6 +2,7 @@
 
 #include "platform/service_registry.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <coroutine>
@@ -10,27 +11,33 @@ namespace platform {
 
 namespace {
 // Resumes when the dialog closes, with its result. A dialog destroyed before it closed (its
-// window went away) counts as cancelled, so the waiting coroutine is never left hanging.
+// window went away) resumes with nothing, on a later turn of the event loop: inside the
+// destruction the dialog, and maybe the page that asked, are half torn down.
 struct DialogClosed {
     QDialog* dialog;
-    int result = QDialog::Rejected;
+    std::optional<int> result;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
         // Whichever signal comes first resumes; the other must not touch the frame, which may
         // be gone by then.
         auto resumed = std::make_shared<bool>(false);
-        auto resume = [this, handle, resumed](int code) {
+        QObject::connect(dialog, &QDialog::finished, dialog, [this, handle, resumed](int code) {
             if (*resumed)
                 return;
             *resumed = true;
             result = code;
             handle.resume();
-        };
-        QObject::connect(dialog, &QDialog::finished, dialog, resume);
-        QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected); });
+        });
+        QObject::connect(dialog, &QObject::destroyed, [handle, resumed] {
+            if (*resumed)
+                return;
+            *resumed = true;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
     }
-    int await_resume() const noexcept { return result; }
+    std::optional<int> await_resume() const noexcept { return result; }
 };
 } // namespace
 
@@ -55,18 +62,18 @@ QCoro::Task<std::optional<QString>> QtFileDialog::openFile(FileFilterGroup group
     if (!parent && services().rootView)
         parent = services().rootView->window();
     // No directory and no confirm text of our own: the platform's defaults apply.
-    QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    auto* dialog = new QFileDialog(parent);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(nameFilter(group));
     // open() returns at once (window-modal); the UI thread's own event loop runs the dialog.
     dialog->open();
-    const int result = co_await DialogClosed{dialog};
-    if (!dialog)
-        co_return std::nullopt;
+    const std::optional<int> result = co_await DialogClosed{dialog, std::nullopt};
+    if (!result)
+        co_return std::nullopt; // the dialog is gone
     const QStringList files = dialog->selectedFiles();
     dialog->deleteLater();
-    if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
+    if (*result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty())
         co_return std::nullopt;
     co_return QFileInfo(files.first()).absoluteFilePath();
 }
