@@ -39,7 +39,10 @@ private slots:
                 last = at;
             }
             QVERIFY(registered.contains("path provider"));
-            QVERIFY(dynamic_cast<platform::SdlAudioService*>(platform::services().audio.get()));
+            auto* audio =
+                dynamic_cast<platform::SdlAudioService*>(platform::services().audio.get());
+            QVERIFY(audio);
+            QCOMPARE(audio->chunksDecoded(), 5); // decoded up front, not on first play
             QVERIFY(dynamic_cast<platform::QtFileDialog*>(platform::services().fileDialog.get()));
         }
         platform::services().reset();

@@ -11,6 +11,8 @@ namespace platform {
 
 class SdlMixer;
 
+// SDL's audio is one per process: make one service at a time. A player's identifier is only a
+// label; players that share one are still independent, each on its own channel.
 class SdlAudioService : public AudioService {
 public:
     // What the device is asked for: CD rate, 16-bit stereo, and a buffer of 512 frames, so a
