@@ -2,6 +2,8 @@
 
 #include "main.h"
 #include "platform/local_file_system.h"
+#include "platform/qt_file_dialog.h"
+#include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
 
 #include <QGuiApplication>
@@ -11,6 +13,16 @@
 namespace host {
 
 void registerNativePlugins(platform::ServiceRegistry& registry) {
+    registry.registerNative(QStringLiteral("audio player"), [](platform::ServiceRegistry& r) {
+        auto audio = std::make_shared<platform::SdlAudioService>();
+        // Decoding the few short sounds now costs a few milliseconds once and spares the
+        // first play of each its decoding.
+        audio->preload(platform::SdlAudioService::assetsIn(QStringLiteral("sounds")));
+        r.audio = std::move(audio);
+    });
+    registry.registerNative(QStringLiteral("file-open dialog"), [](platform::ServiceRegistry& r) {
+        r.fileDialog = std::make_shared<platform::QtFileDialog>();
+    });
     registry.registerNative(QStringLiteral("path provider"), [](platform::ServiceRegistry& r) {
         r.pathProvider = std::make_shared<platform::TempPathProvider>();
     });

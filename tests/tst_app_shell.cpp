@@ -135,6 +135,7 @@ private slots:
     void aFailedRegistrationIsLoggedAndSkipped() {
         AppHarness app(QSize(1280, 800), false);
         // Only the path provider has a native half: the other two app-side bindings fail.
+        platform::services().fileDialog = nullptr;
         platform::services().pathProvider = nullptr;
         platform::services().registerNative("path provider", [](platform::ServiceRegistry& r) {
             struct Temp : platform::PathProvider {

@@ -1,17 +1,21 @@
 // The host program: its window, the order of the native registrations, and the real binary.
 #include "main_window.h"
+#include "platform/qt_file_dialog.h"
+#include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
 #include "test_support.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 class HostTest : public QObject {
     Q_OBJECT
 private slots:
     void windowShowsTheUiAtItsDesignedFrame() {
         testing::ConsoleCapture console;
+        qputenv("SDL_AUDIODRIVER", "dummy");
         platform::services().reset();
         platform::services().consoleSink = [&](const QString& l) { console.lines.append(l); };
         {
@@ -35,8 +39,14 @@ private slots:
                 last = at;
             }
             QVERIFY(registered.contains("path provider"));
+            auto* audio =
+                dynamic_cast<platform::SdlAudioService*>(platform::services().audio.get());
+            QVERIFY(audio);
+            QCOMPARE(audio->chunksDecoded(), 5); // decoded up front, not on first play
+            QVERIFY(dynamic_cast<platform::QtFileDialog*>(platform::services().fileDialog.get()));
         }
         platform::services().reset();
+        qunsetenv("SDL_AUDIODRIVER");
     }
 
     void realBinaryPrintsItsSizeAndEndsCleanly() {
@@ -56,6 +66,27 @@ private slots:
         // A termination request closes the window, and the program ends as when the user
         // closes it.
         process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+    void realBinaryWithoutASoundDeviceGoesOnSilentlyAndEndsOnCtrlC() {
+        QTemporaryDir config;
+        QProcess process;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("SDL_AUDIODRIVER", "no-such-driver");
+        process.setProcessEnvironment(env);
+        process.start(SNAPWIT_BINARY, {});
+        QVERIFY(process.waitForStarted(10000));
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("height800.0"),
+                                 20000);
+        const QStringList lines = QString::fromUtf8(out).split('\n');
+        QCOMPARE(lines.filter("No sound device could be opened").size(), 1);
+        ::kill(pid_t(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);

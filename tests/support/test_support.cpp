@@ -46,6 +46,8 @@ AppHarness::AppHarness(QSize size, bool start) {
     audio_ = std::make_shared<RecordingAudio>(*clock_);
     registry.scheduler = clock_;
     registry.audio = audio_;
+    fileDialog_ = std::make_shared<ScriptedFileDialog>();
+    registry.fileDialog = fileDialog_;
     registry.consoleSink = [this](const QString& line) { console_.lines.append(line); };
     view_ = std::make_unique<QWidget>();
     view_->resize(size);

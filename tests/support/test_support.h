@@ -1,11 +1,12 @@
 // What every UI test needs: a clean service registry with a virtual clock, a recording audio
-// layer and a captured console, the app running in a 1280 × 800 view, and ways to find and press
-// controls by their labels as a user would.
+// layer, a scripted file-open dialog and a captured console, the app running in a 1280 × 800 view,
+// and ways to find and press controls by their labels as a user would.
 #pragma once
 
 #include "platform/navigator.h"
 #include "platform/scheduler.h"
 #include "platform/service_registry.h"
+#include "scripted_file_dialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -56,6 +57,7 @@ public:
 
     platform::VirtualScheduler& clock() { return *clock_; }
     RecordingAudio& audio() { return *audio_; }
+    ScriptedFileDialog& fileDialog() { return *fileDialog_; }
     QStringList& console() { return console_.lines; }
     QWidget* view() { return view_.get(); }
     platform::Navigator* navigator() { return navigator_; }
@@ -73,6 +75,7 @@ public:
 private:
     std::shared_ptr<platform::VirtualScheduler> clock_;
     std::shared_ptr<RecordingAudio> audio_;
+    std::shared_ptr<ScriptedFileDialog> fileDialog_;
     ConsoleCapture console_;
     std::unique_ptr<QWidget> view_;
     platform::Navigator* navigator_ = nullptr;
