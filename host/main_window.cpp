@@ -3,6 +3,7 @@
 #include "main.h"
 #include "platform/local_file_system.h"
 #include "platform/service_registry.h"
+#include "platform/settings_preference_store.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +14,9 @@ namespace host {
 void registerNativePlugins(platform::ServiceRegistry& registry) {
     registry.registerNative(QStringLiteral("path provider"), [](platform::ServiceRegistry& r) {
         r.pathProvider = std::make_shared<platform::TempPathProvider>();
+    });
+    registry.registerNative(QStringLiteral("preference store"), [](platform::ServiceRegistry& r) {
+        r.preferenceStore = std::make_shared<platform::SettingsPreferenceStore>();
     });
 }
 

@@ -136,6 +136,7 @@ private slots:
         AppHarness app(QSize(1280, 800), false);
         // Only the path provider has a native half: the other two app-side bindings fail.
         platform::services().pathProvider = nullptr;
+        platform::services().preferenceStore = nullptr;
         platform::services().registerNative("path provider", [](platform::ServiceRegistry& r) {
             struct Temp : platform::PathProvider {
                 QString temporaryDirectory() const override { return "/tmp"; }

@@ -1,0 +1,104 @@
+#include "platform/settings_preference_store.h"
+
+#include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
+
+#include <qcoro/qcorofuture.h>
+
+namespace platform {
+
+namespace {
+QString statusText(QSettings::Status status) {
+    switch (status) {
+    case QSettings::NoError:
+        return QStringLiteral("no error");
+    case QSettings::AccessError:
+        return QStringLiteral("access error");
+    case QSettings::FormatError:
+        return QStringLiteral("format error");
+    }
+    return QStringLiteral("unknown error");
+}
+
+std::shared_ptr<QThreadPool> makeWorker() {
+    auto worker = std::make_shared<QThreadPool>();
+    // One thread: the jobs run one after another in the order they were queued.
+    worker->setMaxThreadCount(1);
+    return worker;
+}
+} // namespace
+
+SettingsPreferenceStore::SettingsPreferenceStore()
+    : open_([] {
+          return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("snapwit"), QStringLiteral("snapwit"));
+      }),
+      worker_(makeWorker()) {
+    finishWritesAtQuit();
+}
+
+SettingsPreferenceStore::SettingsPreferenceStore(QString fileName, QSettings::Format format)
+    : open_([fileName = std::move(fileName), format] {
+          return std::make_unique<QSettings>(fileName, format);
+      }),
+      worker_(makeWorker()) {
+    finishWritesAtQuit();
+}
+
+SettingsPreferenceStore::~SettingsPreferenceStore() {
+    quitWatch_.reset();
+    waitForWrites();
+}
+
+void SettingsPreferenceStore::finishWritesAtQuit() {
+    // Every change was written when it was made, so the program must not end before the disk
+    // has it.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    quitWatch_ = std::make_unique<QObject>();
+    QObject::connect(application, &QCoreApplication::aboutToQuit, quitWatch_.get(),
+                     [worker = worker_] { worker->waitForDone(); });
+}
+
+void SettingsPreferenceStore::waitForWrites() {
+    worker_->waitForDone();
+}
+
+QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlatform() {
+    using Outcome = std::variant<Values, QString>;
+    const Outcome outcome = co_await QtConcurrent::run(worker_.get(), [open = open_]() -> Outcome {
+        const std::unique_ptr<QSettings> settings = open();
+        if (settings->status() != QSettings::NoError)
+            return QStringLiteral("the preferences in %1 cannot be read: %2")
+                .arg(settings->fileName(), statusText(settings->status()));
+        Values values;
+        for (const QString& key : settings->allKeys())
+            // A one-item list comes back as a plain string and an empty one as an invalid value;
+            // toStringList reads both as lists.
+            values[key] = settings->value(key).toStringList();
+        return values;
+    });
+    // Only values from here on: the store may be gone by the time the worker answers.
+    if (const auto* failure = std::get_if<QString>(&outcome))
+        throw PlatformError(*failure);
+    co_return std::get<Values>(outcome);
+}
+
+QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList value) {
+    const QString failure = co_await QtConcurrent::run(
+        worker_.get(), [open = open_, key = std::move(key), value = std::move(value)] {
+            const std::unique_ptr<QSettings> settings = open();
+            settings->setValue(key, value);
+            settings->sync();
+            if (settings->status() != QSettings::NoError)
+                return QStringLiteral("the preferences in %1 cannot be written: %2")
+                    .arg(settings->fileName(), statusText(settings->status()));
+            return QString();
+        });
+    if (!failure.isNull())
+        throw PlatformError(failure);
+}
+
+} // namespace platform

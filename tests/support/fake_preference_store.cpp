@@ -1,0 +1,76 @@
+#include "fake_preference_store.h"
+
+#include "platform/event_loop.h"
+
+#include <QCoreApplication>
+
+namespace testing {
+
+namespace {
+void throwIfGone(const std::shared_ptr<bool>& alive) {
+    if (!*alive)
+        throw platform::PlatformError(QStringLiteral("the preference store was closed"));
+}
+} // namespace
+
+FakePreferenceStore::~FakePreferenceStore() {
+    // A read still held finds the store gone and ends with an error.
+    resumeHeld();
+}
+
+std::optional<QStringList> FakePreferenceStore::platformValue(const QString& key) const {
+    const auto found = platformValues.find(key);
+    if (found == platformValues.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void FakePreferenceStore::holdReads() {
+    holding_ = true;
+}
+
+void FakePreferenceStore::releaseReads() {
+    holding_ = false;
+    resumeHeld();
+}
+
+void FakePreferenceStore::resumeHeld() {
+    for (std::coroutine_handle<> handle : held_)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    held_.clear();
+}
+
+QCoro::Task<platform::CachedPreferenceStore::Values> FakePreferenceStore::readFromPlatform() {
+    const std::shared_ptr<bool> alive = aliveToken();
+    co_await platform::resumeLater();
+    throwIfGone(alive);
+    co_await Held{this};
+    throwIfGone(alive);
+    ++platformReads;
+    if (failingReads > 0) {
+        --failingReads;
+        throw platform::PlatformError(QStringLiteral("the preferences cannot be read (scripted)"));
+    }
+    // A named copy: QCoro 0.8 moves from any lvalue handed to co_return, members included.
+    Values copy = platformValues;
+    co_return copy;
+}
+
+QCoro::Task<> FakePreferenceStore::writeToPlatform(QString key, QStringList value) {
+    const std::shared_ptr<bool> alive = aliveToken();
+    co_await platform::resumeLater();
+    throwIfGone(alive);
+    if (failWrites)
+        throw platform::PlatformError(
+            QStringLiteral("the preferences cannot be written (scripted)"));
+    platformValues[key] = value;
+    writes.emplace_back(std::move(key), std::move(value));
+}
+
+QCoro::Task<QStringList> FakePreferenceStore::makeValue(std::function<QStringList()> make) {
+    co_await platform::resumeLater();
+    co_return make();
+}
+
+} // namespace testing
