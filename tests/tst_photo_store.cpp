@@ -89,12 +89,16 @@ void PhotoStoreTest::aLoadRightAfterAWriteSeesTheWrite() {
     // do when they move on to a new set editing list.
     PhotoModelList list{set("A", {"/a1.jpg", "/a2.jpg"}),
                         set(QStringLiteral("B 夏"), {"/写真/b.jpg"}), set("C")};
+    // The disk is slow: the load is answered while the platform write is still under way.
+    app.store().holdWrites();
     auto write = startTask(SharedPreferencesUtil::setPhotoList(list));
     auto load = startTask(SharedPreferencesUtil::loadPhotoList());
-    QVERIFY(!write->done);
     QVERIFY(finish(load));
     QCOMPARE(titles(*load->value), QStringList({"A", QStringLiteral("B 夏"), "C"}));
     QCOMPARE(texts(*load->value), texts(list));
+    QVERIFY(!write->done);
+    QVERIFY(!app.storedPhotoTexts());
+    app.store().releaseWrites();
     QVERIFY(finish(write));
     QVERIFY(write->value);
     QCOMPARE(app.storedPhotoTexts(), std::optional(texts(list)));

@@ -266,13 +266,15 @@ QCoro::Task<> SharedPreferencesUtil::setPhotoList(PhotoModelList list) {
         std::shared_ptr<platform::PreferenceStore> store = platform::services().preferenceStore;
         if (!store)
             throw missingStore();
-        write.emplace(completeLater(store->setStringListMadeBy(kPhotoListKey, [sets] {
+        std::function<QStringList()> makeTexts = [sets] {
             QStringList texts;
             texts.reserve(static_cast<qsizetype>(sets->size()));
             for (const PhotoModel& set : *sets)
                 texts.append(encode(set));
             return texts;
-        })));
+        };
+        write.emplace(
+            completeLater(store->setStringListMadeBy(kPhotoListKey, std::move(makeTexts))));
     } catch (...) {
         failure = std::current_exception();
     }

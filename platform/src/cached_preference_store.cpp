@@ -137,13 +137,17 @@ QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
 
 QCoro::Task<QStringList> CachedPreferenceStore::makeValue(std::function<QStringList()> make) {
     using Outcome = std::variant<QStringList, QString>;
-    const Outcome outcome = co_await QtConcurrent::run([make = std::move(make)]() -> Outcome {
+    // The job is named, not written inside the co_await: GCC 12 destroys a lambda made within a
+    // co_await expression twice.
+    auto job = [make = std::move(make)]() -> Outcome {
         try {
             return make();
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
-    });
+    };
+    QFuture<Outcome> made = QtConcurrent::run(std::move(job));
+    const Outcome outcome = co_await made;
     if (const auto* failure = std::get_if<QString>(&outcome))
         throw PlatformError(*failure);
     co_return std::get<QStringList>(outcome);

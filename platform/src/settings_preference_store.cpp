@@ -68,7 +68,9 @@ void SettingsPreferenceStore::waitForWrites() {
 
 QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlatform() {
     using Outcome = std::variant<Values, QString>;
-    const Outcome outcome = co_await QtConcurrent::run(worker_.get(), [open = open_]() -> Outcome {
+    // Jobs are named rather than written inside the co_await: GCC 12 destroys a lambda made
+    // within a co_await expression twice.
+    auto job = [open = open_]() -> Outcome {
         const std::unique_ptr<QSettings> settings = open();
         if (settings->status() != QSettings::NoError)
             return QStringLiteral("the preferences in %1 cannot be read: %2")
@@ -79,7 +81,9 @@ QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlat
             // toStringList reads both as lists.
             values[key] = settings->value(key).toStringList();
         return values;
-    });
+    };
+    QFuture<Outcome> read = QtConcurrent::run(worker_.get(), std::move(job));
+    const Outcome outcome = co_await read;
     // Only values from here on: the store may be gone by the time the worker answers.
     if (const auto* failure = std::get_if<QString>(&outcome))
         throw PlatformError(*failure);
@@ -87,16 +91,17 @@ QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlat
 }
 
 QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList value) {
-    const QString failure = co_await QtConcurrent::run(
-        worker_.get(), [open = open_, key = std::move(key), value = std::move(value)] {
-            const std::unique_ptr<QSettings> settings = open();
-            settings->setValue(key, value);
-            settings->sync();
-            if (settings->status() != QSettings::NoError)
-                return QStringLiteral("the preferences in %1 cannot be written: %2")
-                    .arg(settings->fileName(), statusText(settings->status()));
-            return QString();
-        });
+    auto job = [open = open_, key = std::move(key), value = std::move(value)] {
+        const std::unique_ptr<QSettings> settings = open();
+        settings->setValue(key, value);
+        settings->sync();
+        if (settings->status() != QSettings::NoError)
+            return QStringLiteral("the preferences in %1 cannot be written: %2")
+                .arg(settings->fileName(), statusText(settings->status()));
+        return QString();
+    };
+    QFuture<QString> written = QtConcurrent::run(worker_.get(), std::move(job));
+    const QString failure = co_await written;
     if (!failure.isNull())
         throw PlatformError(failure);
 }

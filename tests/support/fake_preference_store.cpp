@@ -14,8 +14,9 @@ void throwIfGone(const std::shared_ptr<bool>& alive) {
 } // namespace
 
 FakePreferenceStore::~FakePreferenceStore() {
-    // A read still held finds the store gone and ends with an error.
-    resumeHeld();
+    // Reads and writes still held find the store gone and end with an error.
+    reads_.open();
+    writes_.open();
 }
 
 std::optional<QStringList> FakePreferenceStore::platformValue(const QString& key) const {
@@ -26,26 +27,34 @@ std::optional<QStringList> FakePreferenceStore::platformValue(const QString& key
 }
 
 void FakePreferenceStore::holdReads() {
-    holding_ = true;
+    reads_.closed = true;
 }
 
 void FakePreferenceStore::releaseReads() {
-    holding_ = false;
-    resumeHeld();
+    reads_.open();
 }
 
-void FakePreferenceStore::resumeHeld() {
-    for (std::coroutine_handle<> handle : held_)
+void FakePreferenceStore::holdWrites() {
+    writes_.closed = true;
+}
+
+void FakePreferenceStore::releaseWrites() {
+    writes_.open();
+}
+
+void FakePreferenceStore::Gate::open() {
+    closed = false;
+    for (std::coroutine_handle<> handle : waiting)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    held_.clear();
+    waiting.clear();
 }
 
 QCoro::Task<platform::CachedPreferenceStore::Values> FakePreferenceStore::readFromPlatform() {
     const std::shared_ptr<bool> alive = aliveToken();
     co_await platform::resumeLater();
     throwIfGone(alive);
-    co_await Held{this};
+    co_await Pass{&reads_};
     throwIfGone(alive);
     ++platformReads;
     if (failingReads > 0) {
@@ -60,6 +69,8 @@ QCoro::Task<platform::CachedPreferenceStore::Values> FakePreferenceStore::readFr
 QCoro::Task<> FakePreferenceStore::writeToPlatform(QString key, QStringList value) {
     const std::shared_ptr<bool> alive = aliveToken();
     co_await platform::resumeLater();
+    throwIfGone(alive);
+    co_await Pass{&writes_};
     throwIfGone(alive);
     if (failWrites)
         throw platform::PlatformError(

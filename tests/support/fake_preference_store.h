@@ -29,9 +29,12 @@ public:
     // How many times the platform was read (attempts, failed ones included).
     int platformReads = 0;
 
-    // Scripting. The next reads from the platform wait until releaseReads() (a slow disk).
+    // Scripting. Reads from the platform wait from holdReads() until releaseReads(), and writes
+    // likewise (a slow disk).
     void holdReads();
     void releaseReads();
+    void holdWrites();
+    void releaseWrites();
     // The next n reads from the platform fail.
     int failingReads = 0;
     // While set, writes reach the platform and fail there (the copy keeps the value all the
@@ -44,16 +47,22 @@ protected:
     QCoro::Task<QStringList> makeValue(std::function<QStringList()> make) override;
 
 private:
-    struct Held {
-        FakePreferenceStore* store;
-        bool await_ready() const noexcept { return !store->holding_; }
-        void await_suspend(std::coroutine_handle<> handle) const { store->held_.push_back(handle); }
+    struct Gate {
+        bool closed = false;
+        std::vector<std::coroutine_handle<>> waiting;
+        void open();
+    };
+    struct Pass {
+        Gate* gate;
+        bool await_ready() const noexcept { return !gate->closed; }
+        void await_suspend(std::coroutine_handle<> handle) const {
+            gate->waiting.push_back(handle);
+        }
         void await_resume() const noexcept {}
     };
-    void resumeHeld();
 
-    bool holding_ = false;
-    std::vector<std::coroutine_handle<>> held_;
+    Gate reads_;
+    Gate writes_;
 };
 
 } // namespace testing
