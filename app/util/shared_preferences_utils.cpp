@@ -5,8 +5,13 @@
 #include "platform/event_loop.h"
 #include "platform/service_registry.h"
 
+#include <bit>
 #include <exception>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace app {
 
@@ -22,23 +27,45 @@ bool needsCare(char16_t c) {
     return c < 0x20 || c == u'"' || c == u'\\' || (c & 0xF800) == 0xD800;
 }
 
-// Written without early exits so that the compiler checks the eight characters at once.
-bool blockNeedsCare(const char16_t* p) {
+#if defined(__SSE2__)
+// Where the first character that needs care lies among the eight at p; 8 when none does.
+int firstCareOfEight(const char16_t* p) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i control = _mm_cmpeq_epi16(
+        _mm_and_si128(chars, _mm_set1_epi16(static_cast<short>(0xFFE0))), _mm_setzero_si128());
+    const __m128i quote = _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'"'));
+    const __m128i backslash = _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'\\'));
+    const __m128i surrogate =
+        _mm_cmpeq_epi16(_mm_and_si128(chars, _mm_set1_epi16(static_cast<short>(0xF800))),
+                        _mm_set1_epi16(static_cast<short>(0xD800)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(control, quote), _mm_or_si128(backslash, surrogate))));
+    return mask ? std::countr_zero(mask) / 2 : 8;
+}
+#else
+// Written without early exits so that the compiler checks the eight characters at once; the
+// caller finds the exact place.
+int firstCareOfEight(const char16_t* p) {
     unsigned found = 0;
     for (int k = 0; k < 8; ++k) {
         const char16_t c = p[k];
         found |= unsigned(c < 0x20) | unsigned(c == u'"') | unsigned(c == u'\\') |
                  unsigned((c & 0xF800) == 0xD800);
     }
-    return found != 0;
+    return found ? 0 : 8;
 }
+#endif
 
 // Moves p past the characters that need no care. At a surrogate pair it steps over the pair;
 // returns false at an unpaired surrogate.
 bool skipPlain(const char16_t*& p, const char16_t* end) {
     for (;;) {
-        while (end - p >= 8 && !blockNeedsCare(p))
-            p += 8;
+        while (end - p >= 8) {
+            const int plain = firstCareOfEight(p);
+            p += plain;
+            if (plain < 8)
+                break;
+        }
         while (p != end && !needsCare(*p))
             ++p;
         if (p == end || (*p & 0xF800) != 0xD800)

@@ -1,10 +1,15 @@
 #include "platform/settings_preference_store.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <variant>
 
 #include <qcoro/qcorofuture.h>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
 
 namespace platform {
 
@@ -21,10 +26,25 @@ QString statusText(QSettings::Status status) {
     return QStringLiteral("unknown error");
 }
 
+// Qt's thread priorities do nothing on Linux short of the idle class, which a busy system can
+// starve for minutes (and the program waits for the last write when it quits). A nice value
+// lets the UI go first without that risk.
+void giveWayToTheUi() {
+#if defined(Q_OS_LINUX)
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, 0, 10);
+        lowered = true;
+    }
+#endif
+}
+
 std::shared_ptr<QThreadPool> makeWorker() {
     auto worker = std::make_shared<QThreadPool>();
-    // One thread: the jobs run one after another in the order they were queued.
+    // One thread: the jobs run one after another in the order they were queued. Nobody waits
+    // for the disk, so it gives way to the UI where the system honours thread priorities.
     worker->setMaxThreadCount(1);
+    worker->setThreadPriority(QThread::LowPriority);
     return worker;
 }
 } // namespace
@@ -71,6 +91,7 @@ QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlat
     // Jobs are named rather than written inside the co_await: GCC 12 destroys a lambda made
     // within a co_await expression twice.
     auto job = [open = open_]() -> Outcome {
+        giveWayToTheUi();
         const std::unique_ptr<QSettings> settings = open();
         if (settings->status() != QSettings::NoError)
             return QStringLiteral("the preferences in %1 cannot be read: %2")
@@ -92,6 +113,7 @@ QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlat
 
 QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList value) {
     auto job = [open = open_, key = std::move(key), value = std::move(value)] {
+        giveWayToTheUi();
         const std::unique_ptr<QSettings> settings = open();
         settings->setValue(key, value);
         settings->sync();
