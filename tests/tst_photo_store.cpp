@@ -165,7 +165,11 @@ void PhotoStoreTest::writesReachThePlatformInStartOrder() {
     const PhotoModelList lists[] = {{set("A")}, {set("A"), set("B")}, {set("B")}};
     for (const PhotoModelList& list : lists)
         SharedPreferencesUtil::setPhotoList(list);
-    QVERIFY(testing::runEventsUntil([&] { return app.store().writes.size() == 3; }));
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    // One settle finishes it all, as screen tests expect.
+    app.settle();
+    QVERIFY(load->done);
+    QCOMPARE(app.store().writes.size(), std::size_t(3));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(app.store().writes[i].second, texts(lists[i]));
     QCOMPARE(app.storedPhotoTexts(), std::optional(texts(lists[2])));

@@ -78,6 +78,14 @@ QCoro::Task<> CachedPreferenceStore::loadOnce(std::shared_ptr<bool> alive) {
 }
 
 QCoro::Task<std::optional<QStringList>> CachedPreferenceStore::getStringList(QString key) {
+    auto returned = std::make_shared<bool>(false);
+    QCoro::Task<std::optional<QStringList>> task = read(std::move(key), returned);
+    *returned = true;
+    return task;
+}
+
+QCoro::Task<std::optional<QStringList>>
+CachedPreferenceStore::read(QString key, std::shared_ptr<bool> returned) {
     const std::shared_ptr<bool> alive = alive_;
     std::optional<QStringList> value;
     std::exception_ptr failure;
@@ -91,23 +99,31 @@ QCoro::Task<std::optional<QStringList>> CachedPreferenceStore::getStringList(QSt
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await resumeLater();
+    if (!*returned)
+        co_await resumeLater();
     if (failure)
         std::rethrow_exception(failure);
     co_return value;
 }
 
 QCoro::Task<> CachedPreferenceStore::setStringList(QString key, QStringList value) {
-    return write(std::move(key), std::move(value), nullptr);
+    auto returned = std::make_shared<bool>(false);
+    QCoro::Task<> task = write(std::move(key), std::move(value), nullptr, returned);
+    *returned = true;
+    return task;
 }
 
 QCoro::Task<> CachedPreferenceStore::setStringListMadeBy(QString key,
                                                          std::function<QStringList()> make) {
-    return write(std::move(key), {}, std::move(make));
+    auto returned = std::make_shared<bool>(false);
+    QCoro::Task<> task = write(std::move(key), {}, std::move(make), returned);
+    *returned = true;
+    return task;
 }
 
 QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
-                                           std::function<QStringList()> make) {
+                                           std::function<QStringList()> make,
+                                           std::shared_ptr<bool> returned) {
     const std::shared_ptr<bool> alive = alive_;
     std::exception_ptr failure;
     try {
@@ -130,7 +146,8 @@ QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await resumeLater();
+    if (!*returned)
+        co_await resumeLater();
     if (failure)
         std::rethrow_exception(failure);
 }

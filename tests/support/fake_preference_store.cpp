@@ -80,7 +80,7 @@ QCoro::Task<> FakePreferenceStore::writeToPlatform(QString key, QStringList valu
 }
 
 QCoro::Task<QStringList> FakePreferenceStore::makeValue(std::function<QStringList()> make) {
-    co_await platform::resumeLater();
+    // At once, on the UI thread: the store still completes later, and tests stay deterministic.
     co_return make();
 }
 

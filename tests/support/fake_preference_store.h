@@ -13,8 +13,8 @@ namespace testing {
 
 // It behaves as the real store does (same in-memory copy, same ordering), but its "platform" is
 // the map below, and everything it does completes from the event loop (posted), so
-// AppHarness::settle() or a short event-loop run finishes it. make() of setStringListMadeBy also
-// runs from the event loop, not on a worker thread, so tests stay deterministic.
+// AppHarness::settle() or a short event-loop run finishes it. make() of setStringListMadeBy runs
+// on the UI thread, not on a worker thread, so tests stay deterministic.
 class FakePreferenceStore : public platform::CachedPreferenceStore {
 public:
     ~FakePreferenceStore() override;
