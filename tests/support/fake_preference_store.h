@@ -14,7 +14,8 @@ namespace testing {
 // It behaves as the real store does (same in-memory copy, same ordering), but its "platform" is
 // the map below, and everything it does completes from the event loop (posted), so
 // AppHarness::settle() or a short event-loop run finishes it. make() of setStringListMadeBy runs
-// on the UI thread, not on a worker thread, so tests stay deterministic.
+// on the UI thread, not on a worker thread, so tests stay deterministic. Settle before a test
+// ends: an operation still pending when the store goes away ends later with an error.
 class FakePreferenceStore : public platform::CachedPreferenceStore {
 public:
     ~FakePreferenceStore() override;
