@@ -107,6 +107,9 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list wraps a row that reaches its last pixel; one more pixel on the right lets five
+    // cells of a fifth of the width share a row.
+    setViewportMargins(0, 0, -1, 0);
     MyCustomScrollBehavior::apply(this);
 }
 
@@ -119,6 +122,10 @@ void PhotoGrid::setSources(const QList<ImageSource>& sources) {
     cells_.assign(std::size_t(sources.size()), Cell{});
     model_->setSources(sources);
     relayout();
+    // Build the cells now rather than on the next turn of the event loop, so that the crosses
+    // are there as soon as the photos are.
+    if (isVisible())
+        doItemsLayout();
 }
 
 int PhotoGrid::count() const {
@@ -222,18 +229,32 @@ int PhotoGrid::fittingCellSize() const {
     if (area.width() <= 0)
         return 0;
     const int wide = area.width() / kColumns;
-    const int rows = (count() + kColumns - 1) / kColumns;
-    if (qint64(rows) * wide <= area.height())
+    if (rowsFit(wide))
         return std::max(1, wide);
-    // The rows overflow: the cells leave room for the scroll bar, whether or not it is showing
-    // at this moment, so that showing it cannot make the rows fit and hide it again.
-    const bool overlaid = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
-    const int bar = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
-    return std::max(1, (area.width() - bar) / kColumns);
+    // The list lays its rows out in the width left beside a scroll bar whenever one may be
+    // needed, showing or not.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool overlaps =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar);
+    const int reserved =
+        overlaps ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return std::max(1, (area.width() - reserved) / kColumns);
+}
+
+bool PhotoGrid::rowsFit(int cell) const {
+    const int rows = (count() + kColumns - 1) / kColumns;
+    return qint64(rows) * cell <= contentsRect().height();
 }
 
 void PhotoGrid::relayout() {
     const int size = fittingCellSize();
+    // Whether a scroll bar may appear depends only on the number of photos and the grid's size,
+    // never on the bar itself, so showing it cannot make the rows fit and hide it again.
+    const auto policy = size > 0 && rowsFit(contentsRect().width() / kColumns)
+                            ? Qt::ScrollBarAlwaysOff
+                            : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
     if (size != cellSize_) {
         cellSize_ = size;
         setGridSize(QSize(size, size));

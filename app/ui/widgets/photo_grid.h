@@ -77,6 +77,7 @@ private:
     platform::ImagePipeline& pipeline();
     QSize cellBox() const;
     int fittingCellSize() const;
+    bool rowsFit(int cell) const;
     void relayout();
     // Builds the cells in view and a screen around it, and drops those far away.
     void updateCells();
