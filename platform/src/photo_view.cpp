@@ -9,6 +9,11 @@ PhotoView::PhotoView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+PhotoView::~PhotoView() {
+    // Nobody will look at the photo on its way: let the workers skip it if they have not begun.
+    cancelRequest();
+}
+
 void PhotoView::setPlacement(Placement placement) {
     if (placement_ == placement)
         return;

@@ -104,6 +104,7 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
+    setAutoScroll(false); // only the drag behaviour scrolls the grid under the mouse
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -114,7 +115,12 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this
 }
 
 PhotoGrid::~PhotoGrid() {
+    // The drag behaviour filters the viewport's events and would still see some while the
+    // viewport is torn down after this grid has stopped being a scroll area.
+    qDeleteAll(findChildren<MyCustomScrollBehavior*>(Qt::FindDirectChildrenOnly));
     dropAllCells();
+    if (errorTicket_ && pipeline_)
+        pipeline_->cancel(errorTicket_);
 }
 
 void PhotoGrid::setSources(const QList<ImageSource>& sources) {

@@ -17,6 +17,7 @@ public:
     enum class Placement { Centered, TopLeft };
 
     explicit PhotoView(QWidget* parent = nullptr);
+    ~PhotoView() override;
 
     void setPlacement(Placement placement);
     Placement placement() const { return placement_; }
