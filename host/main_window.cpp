@@ -5,6 +5,7 @@
 #include "platform/qt_file_dialog.h"
 #include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
+#include "platform/settings_preference_store.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,6 +26,9 @@ void registerNativePlugins(platform::ServiceRegistry& registry) {
     });
     registry.registerNative(QStringLiteral("path provider"), [](platform::ServiceRegistry& r) {
         r.pathProvider = std::make_shared<platform::TempPathProvider>();
+    });
+    registry.registerNative(QStringLiteral("preference store"), [](platform::ServiceRegistry& r) {
+        r.preferenceStore = std::make_shared<platform::SettingsPreferenceStore>();
     });
 }
 

@@ -137,6 +137,7 @@ private slots:
         // Only the path provider has a native half: the other two app-side bindings fail.
         platform::services().fileDialog = nullptr;
         platform::services().pathProvider = nullptr;
+        platform::services().preferenceStore = nullptr;
         platform::services().registerNative("path provider", [](platform::ServiceRegistry& r) {
             struct Temp : platform::PathProvider {
                 QString temporaryDirectory() const override { return "/tmp"; }

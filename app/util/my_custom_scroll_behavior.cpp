@@ -26,9 +26,15 @@ void MyCustomScrollBehavior::apply(QAbstractScrollArea* area) {
 }
 
 bool MyCustomScrollBehavior::eventFilter(QObject*, QEvent* event) {
+    // Only mouse events concern the behaviour; the others also arrive while the area is being
+    // torn down, when it must not be touched.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
     if (!area_)
         return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton || !dragDeviceAllowed(e->device()))

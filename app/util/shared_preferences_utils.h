@@ -31,6 +31,11 @@ public:
     // The stored text of one set: compact JSON, short escapes where JSON has them, \u00xx for
     // the other control characters, every other character as itself.
     static QString encode(const PhotoModel& model);
+
+    // The record of one stored text: any JSON text whose value is an object that
+    // PhotoModel::fromJson accepts. Throws std::invalid_argument, saying why, for anything else
+    // (not JSON, not an object, a wrong member, nesting too deep, not valid Unicode).
+    static PhotoModelPtr decode(const QString& text);
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "platform/service_registry.h"
 
+#include "platform/image_pipeline.h"
 #include "platform/local_file_system.h"
 
 namespace platform {
@@ -33,6 +34,8 @@ void ServiceRegistry::reset() {
     preferenceStore.reset();
     scheduler.reset();
     fileSystem.reset();
+    // Its workers finish what they decode and their results are dropped with it.
+    imagePipeline.reset();
     consoleSink = nullptr;
     rootView = nullptr;
     native_.clear();
@@ -55,6 +58,12 @@ FileSystem& ServiceRegistry::fileSystemOrDefault() {
     if (!fileSystem)
         fileSystem = std::make_shared<LocalFileSystem>();
     return *fileSystem;
+}
+
+ImagePipeline& ServiceRegistry::imagePipelineOrDefault() {
+    if (!imagePipeline)
+        imagePipeline = std::make_shared<ImagePipeline>();
+    return *imagePipeline;
 }
 
 } // namespace platform

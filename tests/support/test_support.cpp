@@ -1,8 +1,10 @@
 #include "test_support.h"
 
 #include "main.h"
+#include "util/shared_preferences_utils.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 
 namespace testing {
@@ -48,6 +50,8 @@ AppHarness::AppHarness(QSize size, bool start) {
     registry.audio = audio_;
     fileDialog_ = std::make_shared<ScriptedFileDialog>();
     registry.fileDialog = fileDialog_;
+    store_ = std::make_shared<FakePreferenceStore>();
+    registry.preferenceStore = store_;
     registry.consoleSink = [this](const QString& line) { console_.lines.append(line); };
     view_ = std::make_unique<QWidget>();
     view_->resize(size);
@@ -64,6 +68,21 @@ AppHarness::~AppHarness() {
     registry.scheduler.reset();
     clock_.reset();
     registry.reset();
+}
+
+void AppHarness::prefillPhotoTexts(const QStringList& texts) {
+    store_->platformValues[app::SharedPreferencesUtil::kPhotoListKey] = texts;
+}
+
+void AppHarness::prefillPhotoSets(const std::vector<std::pair<QString, QStringList>>& sets) {
+    QStringList texts;
+    for (const auto& [title, paths] : sets)
+        texts.append(app::SharedPreferencesUtil::encode(app::PhotoModel(title, paths)));
+    prefillPhotoTexts(texts);
+}
+
+std::optional<QStringList> AppHarness::storedPhotoTexts() const {
+    return store_->platformValue(app::SharedPreferencesUtil::kPhotoListKey);
 }
 
 void AppHarness::startApp() {
@@ -96,6 +115,40 @@ std::int64_t AppHarness::nowMs() const {
 void AppHarness::resize(QSize size) {
     view_->resize(size);
     settle();
+}
+
+namespace detail {
+QCoro::Task<> captureVoid(QCoro::Task<> task,
+                          std::shared_ptr<TaskOutcome<std::monostate>> outcome) {
+    try {
+        co_await std::move(task);
+        outcome->value.emplace();
+    } catch (const platform::PlatformError& error) {
+        outcome->error = error.message();
+    } catch (const std::exception& error) {
+        outcome->error = QString::fromUtf8(error.what());
+    }
+    outcome->done = true;
+}
+} // namespace detail
+
+std::shared_ptr<TaskOutcome<std::monostate>> startTask(QCoro::Task<> task) {
+    auto outcome = std::make_shared<TaskOutcome<std::monostate>>();
+    detail::captureVoid(std::move(task), outcome);
+    return outcome;
+}
+
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!done())
+            QTest::qWait(1);
+    }
+    return true;
 }
 
 QAbstractButton* findButton(QWidget* root, const QString& label) {

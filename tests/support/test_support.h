@@ -1,8 +1,10 @@
 // What every UI test needs: a clean service registry with a virtual clock, a recording audio
-// layer, a scripted file-open dialog and a captured console, the app running in a 1280 × 800 view,
-// and ways to find and press controls by their labels as a user would.
+// layer, a scripted file-open dialog, an in-memory preference store and a captured console, the
+// app running in a 1280 × 800 view, and ways to find and press controls by their labels as a user
+// would.
 #pragma once
 
+#include "fake_preference_store.h"
 #include "platform/navigator.h"
 #include "platform/scheduler.h"
 #include "platform/service_registry.h"
@@ -12,8 +14,13 @@
 #include <QLabel>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <vector>
+
+#include <qcoro/qcorotask.h>
 
 namespace testing {
 
@@ -58,6 +65,15 @@ public:
     platform::VirtualScheduler& clock() { return *clock_; }
     RecordingAudio& audio() { return *audio_; }
     ScriptedFileDialog& fileDialog() { return *fileDialog_; }
+    // The preference store the app reads and writes: a fresh, empty one for every harness.
+    FakePreferenceStore& store() { return *store_; }
+    // Stores photo set texts as an earlier run would have left them. Call it before the app's
+    // first storage operation (construct with startApp = false, fill, then startApp()).
+    void prefillPhotoTexts(const QStringList& texts);
+    // The same for records, stored in the app's own text form.
+    void prefillPhotoSets(const std::vector<std::pair<QString, QStringList>>& sets);
+    // The photo set texts that reached the platform (nothing when the key was never written).
+    std::optional<QStringList> storedPhotoTexts() const;
     QStringList& console() { return console_.lines; }
     QWidget* view() { return view_.get(); }
     platform::Navigator* navigator() { return navigator_; }
@@ -76,10 +92,49 @@ private:
     std::shared_ptr<platform::VirtualScheduler> clock_;
     std::shared_ptr<RecordingAudio> audio_;
     std::shared_ptr<ScriptedFileDialog> fileDialog_;
+    std::shared_ptr<FakePreferenceStore> store_;
     ConsoleCapture console_;
     std::unique_ptr<QWidget> view_;
     platform::Navigator* navigator_ = nullptr;
 };
+
+// What became of an asynchronous operation that a test started.
+template <typename T> struct TaskOutcome {
+    bool done = false;
+    std::optional<T> value; // set when it completed normally
+    QString error;          // the message of what it threw, when it failed
+    bool failed() const { return done && !value; }
+};
+
+namespace detail {
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
+    try {
+        outcome->value.emplace(co_await std::move(task));
+    } catch (const platform::PlatformError& error) {
+        outcome->error = error.message();
+    } catch (const std::exception& error) {
+        outcome->error = QString::fromUtf8(error.what());
+    }
+    outcome->done = true;
+}
+QCoro::Task<> captureVoid(QCoro::Task<> task, std::shared_ptr<TaskOutcome<std::monostate>> outcome);
+} // namespace detail
+
+// Starts task (it runs up to its first wait inside this call); the outcome fills in when it ends.
+template <typename T> std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T> task) {
+    auto outcome = std::make_shared<TaskOutcome<T>>();
+    detail::capture(std::move(task), outcome);
+    return outcome;
+}
+std::shared_ptr<TaskOutcome<std::monostate>> startTask(QCoro::Task<> task);
+
+// Lets the event loop run (real time) until the operation has ended or timeoutMs has passed.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+template <typename T>
+bool finish(const std::shared_ptr<TaskOutcome<T>>& outcome, int timeoutMs = 10000) {
+    return runEventsUntil([&] { return outcome->done; }, timeoutMs);
+}
 
 // The visible, enabled or disabled button whose text or accessible name is label, inside root
 // (the top page and any open dialog when root is null). Fails the test when there is none.

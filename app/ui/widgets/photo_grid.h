@@ -2,11 +2,16 @@
 // vertically; only the cells in view (and a little ahead) are decoded, at cell size.
 #pragma once
 
+#include "platform/image_pipeline.h"
 #include "platform/image_source.h"
 #include "platform/photo_view.h"
 
+#include <QImage>
 #include <QList>
 #include <QListView>
+#include <QPointer>
+#include <QSet>
+#include <vector>
 
 class QAbstractButton;
 
@@ -16,6 +21,7 @@ class PhotoGrid : public QListView {
     Q_OBJECT
 public:
     explicit PhotoGrid(QWidget* parent = nullptr);
+    ~PhotoGrid() override;
 
     // Rebuilds the cells, one per source, in order.
     void setSources(const QList<platform::ImageSource>& sources);
@@ -38,10 +44,66 @@ public:
     // Whether the cell at index shows the error image / an image at all (after decoding).
     bool cellShowsError(int index) const;
     bool cellShowsImage(int index) const;
+    // Whether the cell at index is built (in view or just ahead of it).
+    bool isCellBuilt(int index) const;
 
 signals:
     // The cross of the cell at index was pressed.
     void removeRequested(int index);
+    // The decode of the cell at index is done: it shows its photo, or its photo cannot be read.
+    void cellReady(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // A hidden grid drops its decoded images; it builds its cells again when it is shown.
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    class Delegate;
+    class Model;
+
+    struct Cell {
+        enum class State { Unbuilt, Pending, Shown, Failed };
+        State state = State::Unbuilt;
+        QImage image; // the photo; while a new decode is pending, the one decoded before
+        QSize box;
+        platform::ImagePipeline::Ticket ticket = 0;
+        QPointer<QAbstractButton> cross;
+    };
+
+    platform::ImagePipeline& pipeline();
+    QSize cellBox() const;
+    int fittingCellSize() const;
+    bool rowsFit(int cell) const;
+    void relayout();
+    // Builds the cells in view and a screen around it, and drops those far away.
+    void updateCells();
+    void buildCell(int index, int priority);
+    void dropCell(int index);
+    void dropAllCells();
+    void cellDecoded(int index, const QImage& image);
+    void sourceChanged(const platform::ImageSource& source);
+    void requestErrorImage();
+    void addCross(int index);
+    void placeCrosses();
+    void paintCell(QPainter* painter, const QRect& rect, int index) const;
+
+    Model* model_;
+    std::vector<Cell> cells_;
+    QSet<int> built_;
+    int cellSize_ = 0;
+    int margin_ = 8;
+    platform::PhotoView::Placement placement_ = platform::PhotoView::Placement::Centered;
+    platform::ImageSource errorSource_;
+    QImage errorImage_;
+    QSize errorBox_;
+    platform::ImagePipeline::Ticket errorTicket_ = 0;
+    bool removable_ = false;
+    QPointer<platform::ImagePipeline> pipeline_;
+    QMetaObject::Connection sourceChanged_;
 };
 
 } // namespace app

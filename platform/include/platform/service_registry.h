@@ -13,6 +13,7 @@
 
 namespace platform {
 
+class ImagePipeline;
 class Navigator;
 
 class ServiceRegistry {
@@ -29,6 +30,8 @@ public:
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<FileSystem> fileSystem;
     ConsoleSink consoleSink;
+    // The decoded-photo cache and its workers, shared by every page (made on first use).
+    std::shared_ptr<ImagePipeline> imagePipeline;
 
     // Host side: asks for a registrar under the plug-in's name and lets the plug-in register
     // itself. The names are kept in registration order.
@@ -51,6 +54,7 @@ public:
     Scheduler& schedulerOrDefault();
     AudioService& audioOrSilent();
     FileSystem& fileSystemOrDefault();
+    ImagePipeline& imagePipelineOrDefault();
 
 private:
     QStringList native_;

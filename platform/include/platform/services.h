@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,12 @@ public:
     virtual QCoro::Task<std::optional<QStringList>> getStringList(QString key) = 0;
     // Replaces the value under key; completes when the platform has taken the write.
     virtual QCoro::Task<> setStringList(QString key, QStringList value) = 0;
+    // Like setStringList, for a value that takes a while to build: a store may run make away
+    // from the UI thread, but reads and writes started after this call still see the value as
+    // made. make must not touch anything the UI thread may change meanwhile.
+    virtual QCoro::Task<> setStringListMadeBy(QString key, std::function<QStringList()> make) {
+        co_await setStringList(std::move(key), make());
+    }
 };
 
 // The file system as the app sees it: asynchronous existence tests.

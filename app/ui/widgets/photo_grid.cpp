@@ -1,0 +1,490 @@
+#include "ui/widgets/photo_grid.h"
+
+#include "util/my_custom_scroll_behavior.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
+#include <QFileInfo>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+namespace app {
+
+using platform::ImagePipeline;
+using platform::ImageSource;
+
+namespace {
+
+constexpr int kColumns = 5;
+
+// The cross of a removable cell: a red circle with a black cross, a real button that the
+// keyboard reaches with Tab.
+class CrossButton : public QAbstractButton {
+public:
+    explicit CrossButton(QWidget* parent) : QAbstractButton(parent) {
+        setAccessibleName(QStringLiteral("写真を削除"));
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : Qt::NoPen);
+        painter.setBrush(isDown() ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::red));
+        painter.drawEllipse(circle);
+        const qreal inset = circle.width() * 0.3;
+        const QRectF cross = circle.adjusted(inset, inset, -inset, -inset);
+        painter.setPen(
+            QPen(Qt::black, std::max(1.5, circle.width() / 12), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(cross.topLeft(), cross.bottomRight());
+        painter.drawLine(cross.topRight(), cross.bottomLeft());
+    }
+};
+
+} // namespace
+
+// One row per photo; the name is what screen readers announce for the cell.
+class PhotoGrid::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    QList<ImageSource> sources;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(sources.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= sources.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return QFileInfo(sources.at(index.row()).name).fileName();
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    void setSources(const QList<ImageSource>& list) {
+        beginResetModel();
+        sources = list;
+        endResetModel();
+    }
+};
+
+class PhotoGrid::Delegate : public QAbstractItemDelegate {
+public:
+    explicit Delegate(PhotoGrid* grid) : QAbstractItemDelegate(grid), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        grid_->paintCell(painter, option.rect, index.row());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return QSize(grid_->cellSize_, grid_->cellSize_);
+    }
+
+private:
+    PhotoGrid* grid_;
+};
+
+PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this)) {
+    setModel(model_);
+    setItemDelegate(new Delegate(this));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAutoScroll(false); // only the drag behaviour scrolls the grid under the mouse
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list wraps a row that reaches its last pixel; one more pixel on the right lets five
+    // cells of a fifth of the width share a row.
+    setViewportMargins(0, 0, -1, 0);
+    MyCustomScrollBehavior::apply(this);
+}
+
+PhotoGrid::~PhotoGrid() {
+    // The drag behaviour filters the viewport's events and would still see some while the
+    // viewport is torn down after this grid has stopped being a scroll area.
+    qDeleteAll(findChildren<MyCustomScrollBehavior*>(Qt::FindDirectChildrenOnly));
+    dropAllCells();
+    if (errorTicket_ && pipeline_)
+        pipeline_->cancel(errorTicket_);
+}
+
+void PhotoGrid::setSources(const QList<ImageSource>& sources) {
+    dropAllCells();
+    cells_.assign(std::size_t(sources.size()), Cell{});
+    model_->setSources(sources);
+    relayout();
+    // Build the cells now rather than on the next turn of the event loop, so that the crosses
+    // are there as soon as the photos are.
+    if (isVisible())
+        doItemsLayout();
+}
+
+int PhotoGrid::count() const {
+    return int(cells_.size());
+}
+
+ImageSource PhotoGrid::sourceAt(int index) const {
+    return index >= 0 && index < model_->sources.size() ? model_->sources.at(index) : ImageSource();
+}
+
+void PhotoGrid::setCellMargin(int pixels) {
+    pixels = std::max(0, pixels);
+    if (pixels == margin_)
+        return;
+    margin_ = pixels;
+    updateCells();
+    viewport()->update();
+}
+
+void PhotoGrid::setPlacement(platform::PhotoView::Placement placement) {
+    placement_ = placement;
+    viewport()->update();
+}
+
+void PhotoGrid::setErrorImage(const ImageSource& source) {
+    if (source == errorSource_)
+        return;
+    errorSource_ = source;
+    if (errorTicket_ && pipeline_)
+        pipeline_->cancel(errorTicket_);
+    errorTicket_ = 0;
+    errorImage_ = QImage();
+    errorBox_ = QSize();
+    requestErrorImage();
+    viewport()->update();
+}
+
+void PhotoGrid::setRemovable(bool removable) {
+    if (removable == removable_)
+        return;
+    removable_ = removable;
+    for (int index : std::as_const(built_)) {
+        if (removable_)
+            addCross(index);
+        else
+            delete cells_[std::size_t(index)].cross.data();
+    }
+    placeCrosses();
+}
+
+int PhotoGrid::cellSize() const {
+    return cellSize_;
+}
+
+QAbstractButton* PhotoGrid::removeButton(int index) const {
+    if (index < 0 || index >= count())
+        return nullptr;
+    return cells_[std::size_t(index)].cross.data();
+}
+
+bool PhotoGrid::cellShowsError(int index) const {
+    if (index < 0 || index >= count())
+        return false;
+    return cells_[std::size_t(index)].state == Cell::State::Failed && !errorImage_.isNull();
+}
+
+bool PhotoGrid::cellShowsImage(int index) const {
+    if (index < 0 || index >= count())
+        return false;
+    const Cell& cell = cells_[std::size_t(index)];
+    return (cell.state != Cell::State::Failed && !cell.image.isNull()) || cellShowsError(index);
+}
+
+bool PhotoGrid::isCellBuilt(int index) const {
+    return built_.contains(index);
+}
+
+ImagePipeline& PhotoGrid::pipeline() {
+    auto& current = ImagePipeline::instance();
+    if (pipeline_ != &current) {
+        // Tickets of another pipeline mean nothing here.
+        disconnect(sourceChanged_);
+        pipeline_ = &current;
+        errorTicket_ = 0;
+        for (int index : std::as_const(built_))
+            cells_[std::size_t(index)].ticket = 0;
+        sourceChanged_ =
+            connect(&current, &ImagePipeline::sourceChanged, this, &PhotoGrid::sourceChanged);
+    }
+    return current;
+}
+
+QSize PhotoGrid::cellBox() const {
+    const int side = std::max(0, cellSize_ - 2 * margin_);
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(side * ratio), qRound(side * ratio));
+}
+
+int PhotoGrid::fittingCellSize() const {
+    const QRect area = contentsRect();
+    if (area.width() <= 0)
+        return 0;
+    const int wide = area.width() / kColumns;
+    if (rowsFit(wide))
+        return std::max(1, wide);
+    // The list lays its rows out in the width left beside a scroll bar whenever one may be
+    // needed, showing or not.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool overlaps =
+        style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar);
+    const int reserved =
+        overlaps ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar);
+    return std::max(1, (area.width() - reserved) / kColumns);
+}
+
+bool PhotoGrid::rowsFit(int cell) const {
+    const int rows = (count() + kColumns - 1) / kColumns;
+    return qint64(rows) * cell <= contentsRect().height();
+}
+
+void PhotoGrid::relayout() {
+    const int size = fittingCellSize();
+    // Whether a scroll bar may appear depends only on the number of photos and the grid's size,
+    // never on the bar itself, so showing it cannot make the rows fit and hide it again.
+    const auto policy = size > 0 && rowsFit(contentsRect().width() / kColumns)
+                            ? Qt::ScrollBarAlwaysOff
+                            : Qt::ScrollBarAsNeeded;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+    if (size != cellSize_) {
+        cellSize_ = size;
+        setGridSize(QSize(size, size));
+        verticalScrollBar()->setSingleStep(std::max(1, size / 4));
+    }
+    scheduleDelayedItemsLayout();
+}
+
+void PhotoGrid::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    relayout();
+}
+
+void PhotoGrid::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    relayout();
+    updateCells();
+}
+
+void PhotoGrid::hideEvent(QHideEvent* event) {
+    QListView::hideEvent(event);
+    dropAllCells();
+    if (errorTicket_ && pipeline_)
+        pipeline_->cancel(errorTicket_);
+    errorTicket_ = 0;
+    errorImage_ = QImage();
+    errorBox_ = QSize();
+}
+
+void PhotoGrid::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    updateCells();
+}
+
+void PhotoGrid::updateGeometries() {
+    QListView::updateGeometries();
+    verticalScrollBar()->setSingleStep(std::max(1, cellSize_ / 4));
+    updateCells();
+}
+
+void PhotoGrid::updateCells() {
+    if (!isVisible() || cells_.empty() || cellSize_ <= 0 || cellBox().isEmpty())
+        return;
+    const int n = count();
+    const int top = verticalScrollBar()->value();
+    const int height = std::max(1, viewport()->height());
+    const int firstRow = top / cellSize_;
+    const int lastRow = (top + height - 1) / cellSize_;
+    // A screen ahead (and behind) is built too, so scrolling finds its photos decoded.
+    const int ahead = (height + cellSize_ - 1) / cellSize_;
+    const int visibleFrom = std::min(n - 1, firstRow * kColumns);
+    const int visibleTo = std::min(n - 1, lastRow * kColumns + kColumns - 1);
+    const int buildFrom = std::max(0, (firstRow - ahead) * kColumns);
+    const int buildTo = std::min(n - 1, (lastRow + ahead) * kColumns + kColumns - 1);
+    // Cells are kept a little further out than they are built, so that scrolling to and fro
+    // does not decode the same rows again and again.
+    const int keepFrom = std::max(0, (firstRow - 2 * ahead) * kColumns);
+    const int keepTo = (lastRow + 2 * ahead) * kColumns + kColumns - 1;
+
+    const auto built = built_;
+    for (int index : built)
+        if (index < keepFrom || index > keepTo)
+            dropCell(index);
+
+    for (int index = buildFrom; index <= buildTo; ++index) {
+        int priority;
+        if (index < visibleFrom)
+            priority = ImagePipeline::kAhead - (visibleFrom - index);
+        else if (index > visibleTo)
+            priority = ImagePipeline::kAhead - (index - visibleTo);
+        else
+            priority = ImagePipeline::kOnScreen - (index - visibleFrom);
+        Cell& cell = cells_[std::size_t(index)];
+        if (cell.state == Cell::State::Unbuilt || cell.box != cellBox())
+            buildCell(index, priority);
+        else if (cell.ticket)
+            pipeline().setPriority(cell.ticket, priority);
+    }
+    placeCrosses();
+}
+
+void PhotoGrid::buildCell(int index, int priority) {
+    Cell& cell = cells_[std::size_t(index)];
+    auto& images = pipeline();
+    if (cell.ticket)
+        images.cancel(cell.ticket);
+    cell.ticket = 0;
+    const QSize box = cellBox();
+    const ImageSource source = sourceAt(index);
+    cell.box = box;
+    // A hit shows at once; the pipeline then checks the file is still there and the same.
+    const QImage image = images.cached(source, box);
+    if (!image.isNull()) {
+        cell.image = image;
+        cell.state = Cell::State::Shown;
+    } else {
+        cell.state = Cell::State::Pending;
+        cell.ticket = images.request(
+            source, box, this,
+            [this, index](const QImage& decoded) { cellDecoded(index, decoded); }, priority);
+    }
+    const bool isNew = !built_.contains(index);
+    built_.insert(index);
+    if (removable_ && isNew)
+        addCross(index);
+    viewport()->update(visualRect(model_->index(index)));
+    if (cell.state == Cell::State::Shown)
+        emit cellReady(index);
+}
+
+void PhotoGrid::dropCell(int index) {
+    Cell& cell = cells_[std::size_t(index)];
+    if (cell.ticket && pipeline_)
+        pipeline_->cancel(cell.ticket);
+    delete cell.cross.data();
+    cell = Cell{};
+    built_.remove(index);
+}
+
+void PhotoGrid::dropAllCells() {
+    const auto built = built_;
+    for (int index : built)
+        dropCell(index);
+}
+
+void PhotoGrid::cellDecoded(int index, const QImage& image) {
+    if (index < 0 || index >= count())
+        return;
+    Cell& cell = cells_[std::size_t(index)];
+    cell.ticket = 0;
+    if (image.isNull()) {
+        cell.state = Cell::State::Failed;
+        cell.image = QImage();
+        requestErrorImage();
+    } else {
+        cell.state = Cell::State::Shown;
+        cell.image = image;
+    }
+    viewport()->update(visualRect(model_->index(index)));
+    emit cellReady(index);
+}
+
+void PhotoGrid::sourceChanged(const ImageSource& source) {
+    // The file changed or vanished since it was decoded: its cells ask again.
+    for (int index : std::as_const(built_))
+        if (sourceAt(index) == source && cells_[std::size_t(index)].state != Cell::State::Pending)
+            buildCell(index, ImagePipeline::kOnScreen);
+}
+
+void PhotoGrid::requestErrorImage() {
+    if (errorSource_.isNull() || !isVisible())
+        return;
+    const QSize box = cellBox();
+    if (box.isEmpty() || (box == errorBox_ && (errorTicket_ || !errorImage_.isNull())))
+        return;
+    auto& images = pipeline();
+    if (errorTicket_)
+        images.cancel(errorTicket_);
+    errorTicket_ = 0;
+    errorBox_ = box;
+    const QImage cached = images.cached(errorSource_, box);
+    if (!cached.isNull()) {
+        errorImage_ = cached;
+        return;
+    }
+    errorTicket_ = images.request(errorSource_, box, this, [this](const QImage& image) {
+        errorTicket_ = 0;
+        errorImage_ = image;
+        viewport()->update();
+    });
+}
+
+void PhotoGrid::addCross(int index) {
+    Cell& cell = cells_[std::size_t(index)];
+    if (cell.cross)
+        return;
+    auto* cross = new CrossButton(viewport());
+    connect(cross, &QAbstractButton::clicked, this, [this, index] { emit removeRequested(index); });
+    cell.cross = cross;
+    cross->show();
+}
+
+void PhotoGrid::placeCrosses() {
+    if (!removable_)
+        return;
+    QList<int> order(built_.begin(), built_.end());
+    std::sort(order.begin(), order.end());
+    const int inner = std::max(0, cellSize_ - 2 * margin_);
+    const int side =
+        std::min(style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this), inner / 2);
+    QWidget* previous = nullptr;
+    for (int index : order) {
+        QAbstractButton* cross = cells_[std::size_t(index)].cross;
+        if (!cross)
+            continue;
+        const QRect cell = visualRect(model_->index(index));
+        cross->setGeometry(cell.right() - margin_ - side + 1, cell.top() + margin_, side, side);
+        // Tab walks the crosses in the order of their cells.
+        if (previous)
+            setTabOrder(previous, cross);
+        previous = cross;
+    }
+}
+
+void PhotoGrid::paintCell(QPainter* painter, const QRect& rect, int index) const {
+    if (index < 0 || index >= count())
+        return;
+    const Cell& cell = cells_[std::size_t(index)];
+    const QImage& image = cell.state == Cell::State::Failed ? errorImage_ : cell.image;
+    const QRect inner = rect.adjusted(margin_, margin_, -margin_, -margin_);
+    if (image.isNull() || inner.isEmpty())
+        return;
+    QSizeF size = QSizeF(image.size()) / devicePixelRatioF();
+    // An image decoded for larger cells is shown shrunk until its new decode arrives.
+    const bool shrink = size.width() > inner.width() || size.height() > inner.height();
+    if (shrink)
+        size.scale(QSizeF(inner.size()), Qt::KeepAspectRatio);
+    QPointF at = inner.topLeft();
+    if (placement_ == platform::PhotoView::Placement::Centered)
+        at += QPointF((inner.width() - size.width()) / 2, (inner.height() - size.height()) / 2);
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, shrink);
+    painter->drawImage(QRectF(at, size), image);
+    painter->restore();
+}
+
+} // namespace app

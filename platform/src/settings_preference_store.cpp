@@ -1,0 +1,131 @@
+#include "platform/settings_preference_store.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <variant>
+
+#include <qcoro/qcorofuture.h>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
+
+namespace platform {
+
+namespace {
+QString statusText(QSettings::Status status) {
+    switch (status) {
+    case QSettings::NoError:
+        return QStringLiteral("no error");
+    case QSettings::AccessError:
+        return QStringLiteral("access error");
+    case QSettings::FormatError:
+        return QStringLiteral("format error");
+    }
+    return QStringLiteral("unknown error");
+}
+
+// Qt's thread priorities do nothing on Linux short of the idle class, which a busy system can
+// starve for minutes (and the program waits for the last write when it quits). A nice value
+// lets the UI go first without that risk.
+void giveWayToTheUi() {
+#if defined(Q_OS_LINUX)
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, 0, 10);
+        lowered = true;
+    }
+#endif
+}
+
+std::shared_ptr<QThreadPool> makeWorker() {
+    auto worker = std::make_shared<QThreadPool>();
+    // One thread: the jobs run one after another in the order they were queued. Nobody waits
+    // for the disk, so it gives way to the UI where the system honours thread priorities.
+    worker->setMaxThreadCount(1);
+    worker->setThreadPriority(QThread::LowPriority);
+    return worker;
+}
+} // namespace
+
+SettingsPreferenceStore::SettingsPreferenceStore()
+    : open_([] {
+          return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                             QStringLiteral("snapwit"), QStringLiteral("snapwit"));
+      }),
+      worker_(makeWorker()) {
+    finishWritesAtQuit();
+}
+
+SettingsPreferenceStore::SettingsPreferenceStore(QString fileName, QSettings::Format format)
+    : open_([fileName = std::move(fileName), format] {
+          return std::make_unique<QSettings>(fileName, format);
+      }),
+      worker_(makeWorker()) {
+    finishWritesAtQuit();
+}
+
+SettingsPreferenceStore::~SettingsPreferenceStore() {
+    quitWatch_.reset();
+    waitForWrites();
+}
+
+void SettingsPreferenceStore::finishWritesAtQuit() {
+    // Every change was written when it was made, so the program must not end before the disk
+    // has it.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    quitWatch_ = std::make_unique<QObject>();
+    QObject::connect(application, &QCoreApplication::aboutToQuit, quitWatch_.get(),
+                     [worker = worker_] { worker->waitForDone(); });
+}
+
+void SettingsPreferenceStore::waitForWrites() {
+    worker_->waitForDone();
+}
+
+QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlatform() {
+    using Outcome = std::variant<Values, QString>;
+    // Jobs are named rather than written inside the co_await: GCC 12 destroys a lambda made
+    // within a co_await expression twice.
+    auto job = [open = open_]() -> Outcome {
+        giveWayToTheUi();
+        const std::unique_ptr<QSettings> settings = open();
+        if (settings->status() != QSettings::NoError)
+            return QStringLiteral("the preferences in %1 cannot be read: %2")
+                .arg(settings->fileName(), statusText(settings->status()));
+        Values values;
+        for (const QString& key : settings->allKeys())
+            // A one-item list comes back as a plain string and an empty one as an invalid value;
+            // toStringList reads both as lists.
+            values[key] = settings->value(key).toStringList();
+        return values;
+    };
+    QFuture<Outcome> read = QtConcurrent::run(worker_.get(), std::move(job));
+    const Outcome outcome = co_await read;
+    // Only values from here on: the store may be gone by the time the worker answers.
+    if (const auto* failure = std::get_if<QString>(&outcome))
+        throw PlatformError(*failure);
+    co_return std::get<Values>(outcome);
+}
+
+QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList value) {
+    auto job = [open = open_, key = std::move(key), value = std::move(value)] {
+        giveWayToTheUi();
+        const std::unique_ptr<QSettings> settings = open();
+        settings->setValue(key, value);
+        settings->sync();
+        if (settings->status() != QSettings::NoError)
+            return QStringLiteral("the preferences in %1 cannot be written: %2")
+                .arg(settings->fileName(), statusText(settings->status()));
+        return QString();
+    };
+    QFuture<QString> written = QtConcurrent::run(worker_.get(), std::move(job));
+    const QString failure = co_await written;
+    if (!failure.isNull())
+        throw PlatformError(failure);
+}
+
+} // namespace platform

@@ -1,0 +1,202 @@
+// The photo sets in the real QSettings file: what one process writes another reads, where the
+// file lives, and what happens when the disk refuses a read or a write.
+#include "platform/settings_preference_store.h"
+#include "test_support.h"
+#include "util/shared_preferences_utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using app::PhotoModel;
+using app::PhotoModelList;
+using app::PhotoModelPtr;
+using app::SharedPreferencesUtil;
+using testing::AppHarness;
+using testing::finish;
+using testing::startTask;
+
+namespace {
+struct ProbeRun {
+    int exitCode = -1;
+    QStringList lines;
+};
+
+// Runs the probe in a process of its own: its reads come from the disk, not from this process's
+// QSettings cache.
+ProbeRun runProbe(const QStringList& arguments, const QString& configHome = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!configHome.isEmpty())
+        environment.insert("XDG_CONFIG_HOME", configHome);
+    process.setProcessEnvironment(environment);
+    process.start(SNAPWIT_STORAGE_PROBE, arguments);
+    ProbeRun run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    if (run.lines.last().isEmpty())
+        run.lines.removeLast();
+    return run;
+}
+
+QStringList texts(const PhotoModelList& list) {
+    QStringList out;
+    for (const PhotoModelPtr& model : list)
+        out.append(SharedPreferencesUtil::encode(*model));
+    return out;
+}
+
+PhotoModelList sampleSets(int count) {
+    const PhotoModelList all{
+        std::make_shared<PhotoModel>(QStringLiteral("夏の海"),
+                                     QStringList{QStringLiteral("/Users/太郎/写真/海 1.jpg"),
+                                                 QStringLiteral("/tmp/a,b;c=d.jpg")}),
+        std::make_shared<PhotoModel>(QStringLiteral("say \"cheese\"\n\\ \x01"),
+                                     QStringList{"/x.jpg", "/x.jpg"}),
+        std::make_shared<PhotoModel>(QString(), QStringList()),
+        SharedPreferencesUtil::decode(R"({"title":"kept","photoPathList":[1,{"a":null}]})"),
+    };
+    return PhotoModelList(all.begin(), all.begin() + count);
+}
+
+std::shared_ptr<platform::SettingsPreferenceStore> useFile(const QString& fileName) {
+    auto store = std::make_shared<platform::SettingsPreferenceStore>(fileName);
+    platform::services().preferenceStore = store;
+    return store;
+}
+
+bool write(const PhotoModelList& list, QString* error = nullptr) {
+    auto written = startTask(SharedPreferencesUtil::setPhotoList(list));
+    if (!finish(written))
+        return false;
+    if (error)
+        *error = written->error;
+    return bool(written->value);
+}
+} // namespace
+
+class PreferenceFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writtenHereIsReadByAnotherProcess_data();
+    void writtenHereIsReadByAnotherProcess();
+    void writtenByAnotherProcessAtTheUsersLocationIsReadHere();
+    void aLoadStartedDuringALargeWriteSeesItAndTheLastWriteLands();
+    void anUnwritableStoreFailsTheWriteButTheAppKeepsTheList();
+    void anUnreadableStoreFailsTheFirstOperationAndIsReadAgain();
+};
+
+void PreferenceFileTest::writtenHereIsReadByAnotherProcess_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("no sets (an empty list, not an absent key)") << 0;
+    QTest::newRow("one set (stored as a plain string)") << 1;
+    QTest::newRow("several, with every kind of character") << 4;
+}
+
+void PreferenceFileTest::writtenHereIsReadByAnotherProcess() {
+    QFETCH(int, count);
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("snapwit.conf");
+    useFile(file);
+    const PhotoModelList sets = sampleSets(count);
+    QVERIFY(write(sets));
+
+    const ProbeRun get = runProbe({"--file", file, "get"});
+    QCOMPARE(get.exitCode, 0);
+    QCOMPARE(get.lines, QStringList{QStringLiteral("present %1").arg(count)} + texts(sets));
+    const ProbeRun load = runProbe({"--file", file, "load"});
+    QCOMPARE(load.lines, QStringList{"loadPhotoList"} + texts(sets));
+}
+
+void PreferenceFileTest::writtenByAnotherProcessAtTheUsersLocationIsReadHere() {
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir configHome;
+    const PhotoModelList sets = sampleSets(3);
+    const ProbeRun save = runProbe(QStringList{"save"} + texts(sets), configHome.path());
+    QCOMPARE(save.lines, QStringList{"saved"});
+    const QString file = configHome.filePath("snapwit/snapwit.conf");
+    QVERIFY(QFile::exists(file));
+
+    useFile(file);
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    QVERIFY(finish(load));
+    QCOMPARE(texts(*load->value), texts(sets));
+    // And a third process, at the same place.
+    QCOMPARE(runProbe({"load"}, configHome.path()).lines,
+             QStringList{"loadPhotoList"} + texts(sets));
+}
+
+void PreferenceFileTest::aLoadStartedDuringALargeWriteSeesItAndTheLastWriteLands() {
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("snapwit.conf");
+    useFile(file);
+    PhotoModelList large;
+    for (int s = 0; s < 300; ++s) {
+        QStringList paths;
+        for (int p = 0; p < 50; ++p)
+            paths.append(
+                QStringLiteral("/home/user/Pictures/party/set %1/IMG_%2.jpg").arg(s).arg(p));
+        large.push_back(std::make_shared<PhotoModel>(QStringLiteral("セット %1").arg(s), paths));
+    }
+    auto first = startTask(SharedPreferencesUtil::setPhotoList(sampleSets(2)));
+    auto second = startTask(SharedPreferencesUtil::setPhotoList(large));
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    auto last = startTask(SharedPreferencesUtil::setPhotoList(sampleSets(1)));
+    QVERIFY(finish(load));
+    QCOMPARE(texts(*load->value), texts(large));
+    QVERIFY(finish(first) && finish(second) && finish(last));
+    QVERIFY(first->value && second->value && last->value);
+    QCOMPARE(runProbe({"--file", file, "get"}).lines,
+             QStringList{"present 1"} + texts(sampleSets(1)));
+}
+
+void PreferenceFileTest::anUnwritableStoreFailsTheWriteButTheAppKeepsTheList() {
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir dir;
+    // The folder of the file is a regular file: no write can succeed, even as root.
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    useFile(dir.filePath("blocker/snapwit.conf"));
+    const PhotoModelList sets = sampleSets(2);
+    QString error;
+    QVERIFY(!write(sets, &error));
+    QVERIFY2(error.contains("cannot be written"), qPrintable(error));
+    const QStringList lines = app.console().filter("setPhotoList: the write failed");
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines[0].contains(error));
+
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    QVERIFY(finish(load));
+    QCOMPARE(texts(*load->value), texts(sets));
+}
+
+void PreferenceFileTest::anUnreadableStoreFailsTheFirstOperationAndIsReadAgain() {
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("snapwit.conf");
+    // A folder where the file should be cannot be read as one.
+    QVERIFY(QDir(dir.path()).mkdir("snapwit.conf"));
+    useFile(file);
+    auto failed = startTask(SharedPreferencesUtil::loadPhotoList());
+    QVERIFY(finish(failed));
+    QVERIFY(failed->failed());
+    QVERIFY2(failed->error.contains("cannot be read"), qPrintable(failed->error));
+
+    QVERIFY(QDir(dir.path()).rmdir("snapwit.conf"));
+    const PhotoModelList sets = sampleSets(2);
+    QCOMPARE(runProbe(QStringList{"--file", file, "save"} + texts(sets)).lines,
+             QStringList{"saved"});
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    QVERIFY(finish(load));
+    QCOMPARE(texts(*load->value), texts(sets));
+}
+
+QTEST_MAIN(PreferenceFileTest)
+#include "tst_preference_file.moc"
