@@ -1,5 +1,6 @@
 #include "ui/widgets/color_button.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
@@ -24,6 +25,18 @@ void ColorButton::setFace(QColor face, QColor labelColor) {
 QSize ColorButton::sizeHint() const {
     const QFontMetrics fm(font());
     return QSize(fm.horizontalAdvance(text()) + 32, fm.height() + 16);
+}
+
+void ColorButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void ColorButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QPushButton::focusOutEvent(event);
 }
 
 void ColorButton::paintEvent(QPaintEvent*) {
@@ -51,7 +64,7 @@ void ColorButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(r, radius, radius);
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         p.setPen(QPen(QColor(0, 0, 0, 0x99), 2, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r.adjusted(2, 2, -2, -2), radius, radius);

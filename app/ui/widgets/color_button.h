@@ -20,8 +20,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The focus ring shows only when the keyboard brought the focus, not after a click.
+    bool keyboardFocus_ = false;
     QColor face_;
     QColor labelColor_;
 };

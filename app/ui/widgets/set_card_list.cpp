@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 #include "util/my_custom_scroll_behavior.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -20,6 +21,17 @@ SetCard::SetCard(const QString& title, QWidget* parent) : QAbstractButton(parent
 
 QSize SetCard::sizeHint() const {
     return QSize(200, 80);
+}
+
+void SetCard::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SetCard::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void SetCard::paintEvent(QPaintEvent*) {
@@ -41,7 +53,7 @@ void SetCard::paintEvent(QPaintEvent*) {
         face = face.darker(103);
     p.setBrush(face);
     p.drawRoundedRect(card, radius, radius);
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         p.setPen(QPen(theme::kBlue, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius, radius);
