@@ -1,7 +1,9 @@
 #include "util/my_custom_scroll_behavior.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -22,13 +24,27 @@ MyCustomScrollBehavior::MyCustomScrollBehavior(QAbstractScrollArea* area)
 
 void MyCustomScrollBehavior::apply(QAbstractScrollArea* area) {
     auto* behavior = new MyCustomScrollBehavior(area);
-    area->viewport()->installEventFilter(behavior);
+    behavior->watch(area->viewport());
 }
 
-bool MyCustomScrollBehavior::eventFilter(QObject*, QEvent* event) {
+void MyCustomScrollBehavior::watch(QObject* object) {
+    // A press on a row or cell goes to that child, not to the viewport: the whole tree beneath
+    // the viewport is watched, including children added later.
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        watch(child);
+}
+
+bool MyCustomScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
     // Only mouse events concern the behaviour; the others also arrive while the area is being
     // torn down, when it must not be touched.
     const QEvent::Type type = event->type();
+    if (type == QEvent::ChildAdded) {
+        watch(static_cast<QChildEvent*>(event)->child());
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonRelease)
         return false;
@@ -53,6 +69,11 @@ bool MyCustomScrollBehavior::eventFilter(QObject*, QEvent* event) {
         const QPoint delta = e->globalPosition().toPoint() - pressPos_;
         if (!dragging_ && delta.manhattanLength() < QApplication::startDragDistance())
             return false;
+        if (!dragging_) {
+            // From here on it is a drag, not a press on the row it started on.
+            if (auto* button = qobject_cast<QAbstractButton*>(watched))
+                button->setDown(false);
+        }
         dragging_ = true;
         area_->horizontalScrollBar()->setValue(startScroll_.x() - delta.x());
         area_->verticalScrollBar()->setValue(startScroll_.y() - delta.y());

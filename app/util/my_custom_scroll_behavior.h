@@ -26,6 +26,7 @@ protected:
 
 private:
     explicit MyCustomScrollBehavior(QAbstractScrollArea* area);
+    void watch(QObject* object);
 
     QPointer<QAbstractScrollArea> area_;
     bool pressed_ = false;
