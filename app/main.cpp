@@ -63,6 +63,10 @@ std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
 }
 
 bool MyApp::loadFonts() {
+    // The faces are registered once per process, however often the UI is built.
+    static bool loaded = false;
+    if (loaded)
+        return true;
     static const char* const files[] = {":/assets/fonts/NotoSansJP-Regular.otf",
                                         ":/assets/fonts/NotoSansJP-Bold.otf",
                                         ":/assets/fonts/NotoSansJP-Black.otf"};
@@ -76,6 +80,7 @@ bool MyApp::loadFonts() {
             all = false;
         }
     }
+    loaded = all;
     return all;
 }
 

@@ -65,9 +65,12 @@ void ColorButton::paintEvent(QPaintEvent*) {
     p.setBrush(face);
     p.drawRoundedRect(r, radius, radius);
     if (hasFocus() && keyboardFocus_) {
-        p.setPen(QPen(QColor(0, 0, 0, 0x99), 2, Qt::DashLine));
+        // Keyboard focus: a light inner ring over a dark one, visible on every face colour.
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(2, 2, -2, -2), radius, radius);
+        p.setPen(QPen(QColor(0, 0, 0, 0xB0), 3));
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
+        p.setPen(QPen(QColor(255, 255, 255, 0xE0), 1.5));
+        p.drawRoundedRect(r.adjusted(3.5, 3.5, -3.5, -3.5), radius, radius);
     }
     p.setPen(label);
     p.setFont(font());
