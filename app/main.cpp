@@ -9,11 +9,13 @@
 #include "ui/screens/sample_roulette_screen.h"
 #include "ui/screens/sample_slide_screen.h"
 #include "ui/theme.h"
+#include "ui/widgets/photo_grid_accessible.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -115,6 +117,11 @@ platform::Navigator* MyApp::run(QWidget* view) {
     view->layout()->addWidget(navigator);
     navigator->setRoutes(routes());
     qApp->installEventFilter(new KeyboardActivation(view));
+    static bool accessibleGrid = false;
+    if (!accessibleGrid) {
+        QAccessible::installFactory(&PhotoGridAccessible::factory);
+        accessibleGrid = true;
+    }
     navigator->resize(view->size());
     navigator->pushNamed(initialRoute());
     navigator->finishTransition();
