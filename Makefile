@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test package clean
+.PHONY: all deps build run test bench asan-test package package-check clean
 
 JOBS ?= 2
 
@@ -36,6 +36,10 @@ package: deps
 	@test -f build/release/build.ninja || cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	cd build/release && cpack
+
+# Installs the package, runs the installed program under Xvfb, uninstalls it (needs root).
+package-check: package
+	scripts/check-package
 
 clean:
 	rm -rf build

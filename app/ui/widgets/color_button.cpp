@@ -10,7 +10,7 @@ namespace app {
 ColorButton::ColorButton(const QString& label, QColor face, QColor labelColor, QWidget* parent)
     : QPushButton(label, parent), face_(face), labelColor_(labelColor) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAutoDefault(false);
 }
 

@@ -43,7 +43,7 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     layout_->setSpacing(0);
     back_->setAutoRaise(true);
     back_->setAccessibleName(QStringLiteral("戻る"));
-    back_->setFocusPolicy(Qt::StrongFocus);
+    back_->setFocusPolicy(Qt::TabFocus);
     back_->setCursor(Qt::PointingHandCursor);
     title_->setAlignment(Qt::AlignCenter);
     title_->setTextFormat(Qt::PlainText);

@@ -15,7 +15,7 @@ SetCard::SetCard(const QString& title, QWidget* parent) : QAbstractButton(parent
     setText(title);
     // An empty title still leaves a card a screen reader can name.
     setAccessibleName(title.isEmpty() ? QStringLiteral("(無題)") : title);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
