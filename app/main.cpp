@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "platform/console.h"
+#include "platform/first_frame.h"
 #include "platform/service_registry.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/home_screen.h"
@@ -18,7 +19,11 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
+#include <QResource>
 #include <QVBoxLayout>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace app {
 
@@ -64,26 +69,65 @@ std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
     };
 }
 
-bool MyApp::loadFonts() {
-    // The faces are registered once per process, however often the UI is built.
-    static bool loaded = false;
-    if (loaded)
-        return true;
-    static const char* const files[] = {":/assets/fonts/NotoSansJP-Regular.otf",
-                                        ":/assets/fonts/NotoSansJP-Bold.otf",
-                                        ":/assets/fonts/NotoSansJP-Black.otf"};
+const QStringList& MyApp::fontFiles() {
+    // The heaviest face first: it is the only one the home screen uses.
+    static const QStringList files{QStringLiteral(":/assets/fonts/NotoSansJP-Black.otf"),
+                                   QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf"),
+                                   QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf")};
+    return files;
+}
+
+namespace {
+// Reading a face from the resources touches a few thousand pages of the library for the first
+// time; warmUp() has a thread do that while the application object is being made.
+std::thread& fontWarmer() {
+    static std::thread warmer;
+    return warmer;
+}
+} // namespace
+
+void warmUp() {
+    fontWarmer() = std::thread([] {
+        const QResource face(MyApp::fontFiles().front());
+        const auto* bytes = reinterpret_cast<const volatile unsigned char*>(face.data());
+        unsigned sum = 0;
+        for (qint64 i = 0; bytes && i < face.size(); i += 4096)
+            sum += bytes[i];
+        (void)sum;
+    });
+}
+
+bool MyApp::loadFonts(const QStringList& files) {
+    if (fontWarmer().joinable())
+        fontWarmer().join();
+    // Each face is registered once per process, however often the UI is built.
+    static QStringList loaded;
     bool all = true;
-    for (const char* file : files) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    for (const QString& file : files) {
+        if (loaded.contains(file))
+            continue;
+        // The face is read where the resource lies, without a copy.
+        const QResource resource(file);
+        const int id =
+            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
+                ? QFontDatabase::addApplicationFontFromData(
+                      QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                              static_cast<qsizetype>(resource.size())))
+                : QFontDatabase::addApplicationFont(file);
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(theme::kFontFamily)) {
-            platform::printLine(QStringLiteral("The font %1 could not be loaded; texts use the "
-                                               "fallback font")
-                                    .arg(QString::fromLatin1(file)));
+            platform::printLine(
+                QStringLiteral("The font %1 could not be loaded; texts use the fallback font")
+                    .arg(file));
             all = false;
+            continue;
         }
+        loaded.append(file);
     }
-    loaded = all;
     return all;
+}
+
+bool MyApp::loadFonts() {
+    return loadFonts(fontFiles());
 }
 
 void MyApp::applyTheme() {
@@ -107,7 +151,10 @@ void MyApp::applyTheme() {
 }
 
 platform::Navigator* MyApp::run(QWidget* view) {
-    loadFonts();
+    // Registering a face costs about 15 ms (the font system scans every glyph), so the home
+    // screen's face comes now and the others right after the first frame.
+    loadFonts(fontFiles().mid(0, 1));
+    platform::runAfterFirstFrame(view, [] { loadFonts(); });
     applyTheme();
     auto* navigator = new platform::Navigator(view);
     if (!view->layout()) {

@@ -4,6 +4,7 @@
 #include "platform/navigator.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 namespace app {
@@ -21,6 +22,9 @@ public:
     // Registers the bundled NotoSansJP faces (400, 700, 900); false when one could not be
     // loaded, in which case the toolkit's fallback font renders the texts.
     static bool loadFonts();
+    // Registers the given face files (resource paths), each once per process.
+    static bool loadFonts(const QStringList& files);
+    static const QStringList& fontFiles();
 
     // Builds the navigation stack inside view and opens the initial route.
     static platform::Navigator* run(QWidget* view);
@@ -29,6 +33,10 @@ public:
 // The app side of the plug-in registration, run before main: file-open dialog, path provider,
 // preference store. A failure is logged to the console and skipped.
 void registerPlugins();
+
+// Called first thing by the program, before the application object: starts reading what the
+// first frame needs in the background.
+void warmUp();
 
 // Starts the UI with MyApp as the root, inside the view the host registered.
 void main();

@@ -1,5 +1,6 @@
 // The snapwit program: the application object, the main window, and a clean end on a
 // termination request.
+#include "main.h"
 #include "app_delegate.h"
 #include "main_window.h"
 
@@ -39,6 +40,7 @@ void closeWindowsOnTermination(QApplication& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    app::warmUp();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
     QApplication::setApplicationName(QStringLiteral("snapwit"));

@@ -1,9 +1,10 @@
 #include "main_window.h"
 
 #include "main.h"
+#include "platform/first_frame.h"
+#include "platform/lazy_audio.h"
 #include "platform/local_file_system.h"
 #include "platform/qt_file_dialog.h"
-#include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
 
@@ -15,11 +16,8 @@ namespace host {
 
 void registerNativePlugins(platform::ServiceRegistry& registry) {
     registry.registerNative(QStringLiteral("audio player"), [](platform::ServiceRegistry& r) {
-        auto audio = std::make_shared<platform::SdlAudioService>();
-        // Decoding the few short sounds now costs a few milliseconds once and spares the
-        // first play of each its decoding.
-        audio->preload(platform::SdlAudioService::assetsIn(QStringLiteral("sounds")));
-        r.audio = std::move(audio);
+        r.audio = std::make_shared<platform::LazyAudioService>(
+            [] { return platform::LazyAudioService::loadPlugin(QStringLiteral("snapwit_audio")); });
     });
     registry.registerNative(QStringLiteral("file-open dialog"), [](platform::ServiceRegistry& r) {
         r.fileDialog = std::make_shared<platform::QtFileDialog>();
@@ -61,6 +59,13 @@ void MainWindow::awakeFromNib() {
     // The engine runs App: first its side of the registration, then its main.
     app::registerPlugins();
     app::main();
+
+    // The sound layer loads right after the first frame, before anyone can press a button.
+    platform::runAfterFirstFrame(this, [] {
+        if (auto lazy =
+                std::dynamic_pointer_cast<platform::LazyAudioService>(platform::services().audio))
+            lazy->load();
+    });
 }
 
 } // namespace host

@@ -1,5 +1,6 @@
 // The host program: its window, the order of the native registrations, and the real binary.
 #include "main_window.h"
+#include "platform/lazy_audio.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
@@ -39,8 +40,12 @@ private slots:
                 last = at;
             }
             QVERIFY(registered.contains("path provider"));
-            auto* audio =
-                dynamic_cast<platform::SdlAudioService*>(platform::services().audio.get());
+            // The sound layer is a plug-in loaded after the first frame, sounds decoded up front.
+            auto* lazy =
+                dynamic_cast<platform::LazyAudioService*>(platform::services().audio.get());
+            QVERIFY(lazy);
+            QTRY_VERIFY_WITH_TIMEOUT(lazy->isLoaded(), 5000);
+            auto* audio = dynamic_cast<platform::SdlAudioService*>(lazy->backend());
             QVERIFY(audio);
             QCOMPARE(audio->chunksDecoded(), 5); // decoded up front, not on first play
             QVERIFY(dynamic_cast<platform::QtFileDialog*>(platform::services().fileDialog.get()));
@@ -82,9 +87,14 @@ private slots:
         process.start(SNAPWIT_BINARY, {});
         QVERIFY(process.waitForStarted(10000));
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("height800.0"),
-                                 20000);
+        // The sound layer is loaded just after the first frame, so its line follows the layout's.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += process.readAllStandardOutput()).contains("No sound device could be opened"),
+            20000);
+        QTest::qWait(200);
+        out += process.readAllStandardOutput();
         const QStringList lines = QString::fromUtf8(out).split('\n');
+        QVERIFY(lines.indexOf("height800.0") >= 0);
         QCOMPARE(lines.filter("No sound device could be opened").size(), 1);
         ::kill(pid_t(process.processId()), SIGINT);
         QVERIFY(process.waitForFinished(10000));
