@@ -81,6 +81,7 @@ public:
     void run();
 
     int steps = 0;
+    int sampleSteps = 0;
     int spins = 0;
     int spinsLeftBehind = 0;
     int chooserChecks = 0;
@@ -492,6 +493,8 @@ bool Party::spin(app::RoulettePage* page, bool sample, const QStringList& paths)
              .arg(closings)
              .arg(expectedClicks));
     steps += r + 1 + slow;
+    if (sample)
+        sampleSteps += r + 1 + slow;
     ++spins;
     if (left) {
         ++spinsLeftBehind;
@@ -757,11 +760,12 @@ private slots:
         for (const auto& page : app.navigator()->pages())
             QVERIFY(page);
         qInfo(
-            "SOAK steps %d, navigations %d, spins %d (%d left running), chooser checks %d "
+            "SOAK steps %d (%d on the sample set), navigations %d, spins %d (%d left running), "
+            "chooser checks %d "
             "(%d missing), slideshows %d, saves %d, registrations %d, deletes %d (%d declined), "
             "editor visits %d, renames %d, adds %d (%d cancelled), removals %d, images checked %d, "
             "%lld virtual s, %lld ms, %lld MiB resident",
-            party.steps, party.navigations(), party.spins, party.spinsLeftBehind,
+            party.steps, party.sampleSteps, party.navigations(), party.spins, party.spinsLeftBehind,
             party.chooserChecks, party.missingAlerts, party.slideshows, party.saves,
             party.registrations, party.deletes, party.declinedDeletes, party.editorVisits,
             party.renames, party.adds, party.cancelledAdds, party.removals, party.imagesSeen,
