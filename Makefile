@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test package package-check clean
+.PHONY: all deps build run test bench asan-test soak real-play-check package package-check clean
 
 JOBS ?= 2
 
@@ -30,6 +30,19 @@ asan-test: deps
 	@test -f build/asan/build.ninja || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The long party (10,000 roulette steps, 1,000 navigations) under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer: any report fails it.
+soak: deps
+	@test -f build/asan/build.ninja || cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target tst_soak
+	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+		UBSAN_OPTIONS=print_stacktrace=1 ./build/asan/bin/tst_soak
+
+# The real program under Xvfb with SDL's disk audio driver, driven by xdotool: the clicks of the
+# sample roulette and of a user set's slideshow and roulette, counted in the recording.
+real-play-check: build
+	scripts/check-real-play
 
 # A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
 package: deps

@@ -276,6 +276,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(allShown(*grid, 0, 6), 3000);
     }
 
+    void aChangedFileWhileALayoutIsPendingRebuildsOnlyTheCellsStillNear() {
+        // One photo in sixty cells: when its file changes, every built cell asks again. The grid
+        // has just become lower, and its layout, still pending, runs inside the first of those
+        // rebuilds and drops the cells that are now far from the view.
+        PhotoGrid grid;
+        grid.setRemovable(true);
+        grid.resize(500, 400);
+        grid.show();
+        const ImageSource photo = photos(1).front();
+        grid.setSources(QList<ImageSource>(60, photo));
+        QTRY_VERIFY_WITH_TIMEOUT(allShown(grid, 0, 39), 3000);
+        QVERIFY(grid.isCellBuilt(39));
+        grid.resize(500, 100);
+        emit ImagePipeline::instance().sourceChanged(photo);
+        QVERIFY(!grid.isCellBuilt(39));
+        QVERIFY(!grid.removeButton(39));
+        QTRY_VERIFY_WITH_TIMEOUT(allShown(grid, 0, 4), 3000);
+    }
+
     void anEmptyGridShowsNoCells() {
         PhotoGrid grid;
         grid.resize(500, 400);

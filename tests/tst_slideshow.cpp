@@ -6,7 +6,9 @@
 #include "ui/screens/photo_list_screen.h"
 #include "ui/screens/roulette_screen.h"
 #include "ui/screens/slide_screen.h"
+#include "ui/widgets/color_button.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace testing;
@@ -141,6 +143,32 @@ private slots:
         QVERIFY(shown(again).isEmpty());
         QVERIFY(findButton(again, "スライドスタート")->isEnabled());
         QCOMPARE(app.navigator()->depth(), 4); // home, slides, grid, slides
+    }
+
+    void theStartButtonPassesItsFocusOnWithARingOnlyForTheKeyboard_data() {
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("keyboard") << true;
+    }
+    void theStartButtonPassesItsFocusOnWithARingOnlyForTheKeyboard() {
+        QFETCH(bool, keyboard);
+        AppHarness app;
+        QApplication::setActiveWindow(app.view()); // a click gives focus in an active window
+        auto* page = openSlides(app, setOf(3));
+        auto* start = qobject_cast<app::ColorButton*>(findButton(page, "スライドスタート"));
+        auto* grid = qobject_cast<app::ColorButton*>(findButton(page, "全写真を表示"));
+        QVERIFY(start && grid);
+        if (keyboard) {
+            start->setFocus(Qt::TabFocusReason);
+            QVERIFY(start->showsFocusRing());
+            QTest::keyClick(start, Qt::Key_Space);
+        } else {
+            click(start);
+        }
+        // Disabled at once, it hands the focus to the next button.
+        QVERIFY(!start->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->showsFocusRing(), keyboard);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/color_button.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,12 +30,22 @@ QSize ColorButton::sizeHint() const {
 
 void ColorButton::focusInEvent(QFocusEvent* event) {
     const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                     reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason;
+    keyboardFocus_ = !focusPassedByMouse_ &&
+                     (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                      reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
+    focusPassedByMouse_ = false;
     QPushButton::focusInEvent(event);
 }
 
 void ColorButton::focusOutEvent(QFocusEvent* event) {
+    // A focused button that gets disabled ("スライドスタート" once pressed) hands its focus to
+    // the next one as if Tab had been pressed; after a click that must not light the ring there.
+    const Qt::FocusReason reason = event->reason();
+    if (!isEnabled() && !keyboardFocus_ &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+        if (auto* next = qobject_cast<ColorButton*>(QApplication::focusWidget()))
+            next->focusPassedByMouse_ = true;
+    }
     keyboardFocus_ = false;
     QPushButton::focusOutEvent(event);
 }
@@ -64,7 +75,7 @@ void ColorButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(r, radius, radius);
-    if (hasFocus() && keyboardFocus_) {
+    if (showsFocusRing()) {
         // Keyboard focus: a light inner ring over a dark one, visible on every face colour.
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0, 0, 0, 0xB0), 3));

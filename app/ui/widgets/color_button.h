@@ -17,6 +17,8 @@ public:
     QColor labelColor() const { return labelColor_; }
 
     QSize sizeHint() const override;
+    // Whether the focus ring is drawn: the button has the focus and a keyboard user brought it.
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +28,8 @@ protected:
 private:
     // The focus ring shows only when the keyboard brought the focus, not after a click.
     bool keyboardFocus_ = false;
+    // Set by a clicked button that was disabled and so passed its focus on to this one.
+    bool focusPassedByMouse_ = false;
     QColor face_;
     QColor labelColor_;
 };

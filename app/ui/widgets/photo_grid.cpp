@@ -404,9 +404,13 @@ void PhotoGrid::cellDecoded(int index, const QImage& image) {
 }
 
 void PhotoGrid::sourceChanged(const ImageSource& source) {
-    // The file changed or vanished since it was decoded: its cells ask again.
-    for (int index : std::as_const(built_))
-        if (sourceAt(index) == source && cells_[std::size_t(index)].state != Cell::State::Pending)
+    // The file changed or vanished since it was decoded: its cells ask again. Building a cell
+    // can run a pending layout of the list, which builds and drops cells itself, so the loop
+    // walks a copy and skips cells dropped meanwhile.
+    const auto built = built_;
+    for (int index : built)
+        if (built_.contains(index) && sourceAt(index) == source &&
+            cells_[std::size_t(index)].state != Cell::State::Pending)
             buildCell(index, ImagePipeline::kOnScreen);
 }
 
