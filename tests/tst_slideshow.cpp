@@ -165,10 +165,16 @@ private slots:
         } else {
             click(start);
         }
-        // Disabled at once, it hands the focus to the next button.
         QVERIFY(!start->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), grid);
-        QCOMPARE(grid->showsFocusRing(), keyboard);
+        if (keyboard) {
+            // Disabled at once, it hands the focus to the next button, ring and all.
+            QCOMPARE(QApplication::focusWidget(), grid);
+            QVERIFY(grid->showsFocusRing());
+        } else {
+            // A click takes no focus, so no ring lights anywhere.
+            for (auto* b : page->findChildren<app::ColorButton*>())
+                QVERIFY(!b->showsFocusRing());
+        }
     }
 };
 
