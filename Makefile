@@ -1,8 +1,9 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test package clean
+.PHONY: all deps build run test bench asan-test fuzz package clean
 
 JOBS ?= 2
+FUZZ_SECONDS ?= 300
 
 all: build
 
@@ -30,6 +31,13 @@ asan-test: deps
 	@test -f build/asan/build.ninja || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# Fuzzes the loading of stored photo sets for FUZZ_SECONDS (clang: libFuzzer, ASan, UBSan), in a
+# build of its own from just the storage sources.
+fuzz: deps
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_SECONDS)
 
 # A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
 package: deps
