@@ -12,8 +12,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -63,16 +63,19 @@ std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
 }
 
 bool MyApp::loadFonts() {
-    static const char* const files[] = {":/assets/fonts/NotoSansJP-Regular.otf",
-                                        ":/assets/fonts/NotoSansJP-Bold.otf",
-                                        ":/assets/fonts/NotoSansJP-Black.otf"};
+    return loadFonts({QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf"),
+                      QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"),
+                      QStringLiteral(":/assets/fonts/NotoSansJP-Black.otf")});
+}
+
+bool MyApp::loadFonts(const QStringList& files) {
     bool all = true;
-    for (const char* file : files) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    for (const QString& file : files) {
+        const int id = QFontDatabase::addApplicationFont(file);
         if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(theme::kFontFamily)) {
             platform::printLine(QStringLiteral("The font %1 could not be loaded; texts use the "
                                                "fallback font")
-                                    .arg(QString::fromLatin1(file)));
+                                    .arg(file));
             all = false;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/navigator.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 
 namespace app {
@@ -21,6 +22,9 @@ public:
     // Registers the bundled NotoSansJP faces (400, 700, 900); false when one could not be
     // loaded, in which case the toolkit's fallback font renders the texts.
     static bool loadFonts();
+    // The same for the given font files (resource or file paths): each one that cannot be read or
+    // holds no NotoSansJP face gets a console line, and the rest are still registered.
+    static bool loadFonts(const QStringList& files);
 
     // Builds the navigation stack inside view and opens the initial route.
     static platform::Navigator* run(QWidget* view);
