@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test fuzz package clean
+.PHONY: all deps build run test bench asan-test fuzz faults package clean
 
 JOBS ?= 2
 FUZZ_SECONDS ?= 300
@@ -38,6 +38,10 @@ fuzz: deps
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_SECONDS)
+
+# Kills a large write with SIGKILL again and again and checks the stored list stays whole.
+faults: build
+	@scripts/kill-during-write build/dev/bin
 
 # A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
 package: deps
