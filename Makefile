@@ -1,8 +1,9 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test soak real-play-check package package-check clean
+.PHONY: all deps build run test bench asan-test soak real-play-check fuzz faults package package-check clean
 
 JOBS ?= 2
+FUZZ_SECONDS ?= 300
 
 all: build
 
@@ -43,6 +44,17 @@ soak: deps
 # sample roulette and of a user set's slideshow and roulette, counted in the recording.
 real-play-check: build
 	scripts/check-real-play
+
+# Fuzzes the loading of stored photo sets for FUZZ_SECONDS (clang: libFuzzer, ASan, UBSan), in a
+# build of its own from just the storage sources.
+fuzz: deps
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	@scripts/run-fuzz $(FUZZ_SECONDS)
+
+# Kills a large write with SIGKILL again and again and checks the stored list stays whole.
+faults: build
+	@scripts/kill-during-write build/dev/bin
 
 # A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
 package: deps

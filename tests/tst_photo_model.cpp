@@ -174,6 +174,9 @@ void PhotoModelTest::damagedTextsAreRefused_data() {
     QTest::newRow("an array") << R"(["t",[]])";
     QTest::newRow("a string") << R"("t")";
     QTest::newRow("raw control character") << "{\"title\":\"a\tb\",\"photoPathList\":[]}";
+    QTest::newRow("a NUL, then more after the set")
+        << withNul(R"({"title":"t","photoPathList":[]})", R"({"title":"u"})");
+    QTest::newRow("a NUL after the set") << withNul(R"({"title":"t","photoPathList":[]})", "");
     QTest::newRow("escaped lone surrogate") << R"({"title":"\ud800","photoPathList":[]})";
     QTest::newRow("unpaired surrogate")
         << QString(R"({"title":")") + QChar(0xDC00) + R"(","photoPathList":[]})";

@@ -55,6 +55,10 @@ private slots:
     void writesReachThePlatformInStartOrder();
     void oneDamagedSetFailsTheWholeLoad_data();
     void oneDamagedSetFailsTheWholeLoad();
+    // What an outside editor may store: loaded, written back and loaded again, every set keeps
+    // its title and elements (the fuzz target checks the same on generated data).
+    void storedTextsFromOutsideSurviveAWriteBack_data();
+    void storedTextsFromOutsideSurviveAWriteBack();
     void operationsWaitForASlowFirstReadInOrder();
     void aFailedFirstReadFailsThatOperationAndIsTriedAgain();
     void aFailedWriteIsPrintedAndTheAppKeepsTheList();
@@ -188,6 +192,8 @@ void PhotoStoreTest::oneDamagedSetFailsTheWholeLoad_data() {
     QTest::newRow("deeply nested junk") << QString(100000, u'[') + QString(100000, u']');
     QTest::newRow("not valid Unicode")
         << QString(R"({"title":")") + QChar(0xD800) + R"(","photoPathList":[]})";
+    // Found by the fuzz target: the JSON library stops at a NUL, so what followed one was dropped.
+    QTest::newRow("a NUL and more after a good set") << kGood + QChar(u'\0') + "junk";
 }
 
 void PhotoStoreTest::oneDamagedSetFailsTheWholeLoad() {
@@ -207,6 +213,46 @@ void PhotoStoreTest::oneDamagedSetFailsTheWholeLoad() {
     auto get = startTask(SharedPreferencesUtil::getPhotoList());
     QVERIFY(finish(get));
     QCOMPARE(*get->value, std::optional(stored));
+}
+
+void PhotoStoreTest::storedTextsFromOutsideSurviveAWriteBack_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    // A path that begins with NUL looked like the mark of a kept non-text element and came back
+    // as the JSON value after the NUL: "\u00001" turned into the number 1.
+    QTest::newRow("a path that begins with NUL and then a number")
+        << R"({"title":"t","photoPathList":["\u00001"]})"
+        << R"({"title":"t","photoPathList":["\u00001"]})";
+    QTest::newRow("a path that begins with NUL and then other JSON")
+        << R"({"title":"t","photoPathList":["\u0000true","\u0000[1,{}]","\u0000\"a\"",7]})"
+        << R"({"title":"t","photoPathList":["\u0000true","\u0000[1,{}]","\u0000\"a\"",7]})";
+    QTest::newRow("a path that is NUL alone or NUL and text")
+        << R"({"title":"\u0000","photoPathList":["\u0000","\u0000x",""]})"
+        << R"({"title":"\u0000","photoPathList":["\u0000","\u0000x",""]})";
+    QTest::newRow("numbers at the edges")
+        << R"({"title":"n","photoPathList":[123456789012345678901234567890,-0,1E2,18446744073709551615,-9223372036854775808]})"
+        << R"({"title":"n","photoPathList":[1.2345678901234568e+29,0,100.0,18446744073709551615,-9223372036854775808]})";
+    QTest::newRow("white space, another order, escapes, further members")
+        << " { \"photoPathList\" : [ \"\\u00e9\\/\" ] , \"x\" : 1 , \"title\" : \"\\ud83d\\ude00\" "
+           "} "
+        << QStringLiteral(R"({"title":"😀","photoPathList":["é/"]})");
+}
+
+void PhotoStoreTest::storedTextsFromOutsideSurviveAWriteBack() {
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    AppHarness app(QSize(1280, 800), false);
+    app.prefillPhotoTexts({stored, kGood});
+    const PhotoModelList loaded = loadNow();
+    QCOMPARE(loaded.size(), std::size_t(2));
+    auto write = startTask(SharedPreferencesUtil::setPhotoList(loaded));
+    QVERIFY(finish(write) && write->value);
+    QCOMPARE(app.storedPhotoTexts(), std::optional(QStringList{written, kGood}));
+
+    const PhotoModelList again = loadNow();
+    QCOMPARE(again.size(), loaded.size());
+    QCOMPARE(again[0]->title, loaded[0]->title);
+    QCOMPARE(again[0]->photoPathList, loaded[0]->photoPathList);
 }
 
 void PhotoStoreTest::operationsWaitForASlowFirstReadInOrder() {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,33 +15,11 @@ using app::PhotoModelPtr;
 using app::SharedPreferencesUtil;
 using testing::AppHarness;
 using testing::finish;
+using testing::ProbeRun;
+using testing::runStorageProbe;
 using testing::startTask;
 
 namespace {
-struct ProbeRun {
-    int exitCode = -1;
-    QStringList lines;
-};
-
-// Runs the probe in a process of its own: its reads come from the disk, not from this process's
-// QSettings cache.
-ProbeRun runProbe(const QStringList& arguments, const QString& configHome = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!configHome.isEmpty())
-        environment.insert("XDG_CONFIG_HOME", configHome);
-    process.setProcessEnvironment(environment);
-    process.start(SNAPWIT_STORAGE_PROBE, arguments);
-    ProbeRun run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exitCode = process.exitCode();
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
-    if (run.lines.last().isEmpty())
-        run.lines.removeLast();
-    return run;
-}
-
 QStringList texts(const PhotoModelList& list) {
     QStringList out;
     for (const PhotoModelPtr& model : list)
@@ -106,10 +83,10 @@ void PreferenceFileTest::writtenHereIsReadByAnotherProcess() {
     const PhotoModelList sets = sampleSets(count);
     QVERIFY(write(sets));
 
-    const ProbeRun get = runProbe({"--file", file, "get"});
+    const ProbeRun get = runStorageProbe({"--file", file, "get"});
     QCOMPARE(get.exitCode, 0);
     QCOMPARE(get.lines, QStringList{QStringLiteral("present %1").arg(count)} + texts(sets));
-    const ProbeRun load = runProbe({"--file", file, "load"});
+    const ProbeRun load = runStorageProbe({"--file", file, "load"});
     QCOMPARE(load.lines, QStringList{"loadPhotoList"} + texts(sets));
 }
 
@@ -117,7 +94,7 @@ void PreferenceFileTest::writtenByAnotherProcessAtTheUsersLocationIsReadHere() {
     AppHarness app(QSize(1280, 800), false);
     QTemporaryDir configHome;
     const PhotoModelList sets = sampleSets(3);
-    const ProbeRun save = runProbe(QStringList{"save"} + texts(sets), configHome.path());
+    const ProbeRun save = runStorageProbe(QStringList{"save"} + texts(sets), configHome.path());
     QCOMPARE(save.lines, QStringList{"saved"});
     const QString file = configHome.filePath("snapwit/snapwit.conf");
     QVERIFY(QFile::exists(file));
@@ -127,7 +104,7 @@ void PreferenceFileTest::writtenByAnotherProcessAtTheUsersLocationIsReadHere() {
     QVERIFY(finish(load));
     QCOMPARE(texts(*load->value), texts(sets));
     // And a third process, at the same place.
-    QCOMPARE(runProbe({"load"}, configHome.path()).lines,
+    QCOMPARE(runStorageProbe({"load"}, configHome.path()).lines,
              QStringList{"loadPhotoList"} + texts(sets));
 }
 
@@ -152,7 +129,7 @@ void PreferenceFileTest::aLoadStartedDuringALargeWriteSeesItAndTheLastWriteLands
     QCOMPARE(texts(*load->value), texts(large));
     QVERIFY(finish(first) && finish(second) && finish(last));
     QVERIFY(first->value && second->value && last->value);
-    QCOMPARE(runProbe({"--file", file, "get"}).lines,
+    QCOMPARE(runStorageProbe({"--file", file, "get"}).lines,
              QStringList{"present 1"} + texts(sampleSets(1)));
 }
 
@@ -191,7 +168,7 @@ void PreferenceFileTest::anUnreadableStoreFailsTheFirstOperationAndIsReadAgain()
 
     QVERIFY(QDir(dir.path()).rmdir("snapwit.conf"));
     const PhotoModelList sets = sampleSets(2);
-    QCOMPARE(runProbe(QStringList{"--file", file, "save"} + texts(sets)).lines,
+    QCOMPARE(runStorageProbe(QStringList{"--file", file, "save"} + texts(sets)).lines,
              QStringList{"saved"});
     auto load = startTask(SharedPreferencesUtil::loadPhotoList());
     QVERIFY(finish(load));

@@ -52,6 +52,10 @@ int bracketDepth(const QByteArray& utf8, int limit) {
 nlohmann::ordered_json parse(QStringView text) {
     if (!text.isValidUtf16())
         throw std::invalid_argument("the text is not valid Unicode (an unpaired surrogate)");
+    // The parser takes a NUL as the end of the text and would accept whatever follows it; JSON
+    // allows no raw control character anywhere, so the text is refused instead.
+    if (text.contains(QChar(u'\0')))
+        throw std::invalid_argument("not JSON: the text holds a NUL character");
     const QByteArray utf8 = text.toUtf8();
     if (bracketDepth(utf8, kMaxDepth) > kMaxDepth)
         throw std::invalid_argument("the JSON nests deeper than " + std::to_string(kMaxDepth) +

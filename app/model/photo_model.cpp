@@ -26,8 +26,14 @@ std::shared_ptr<PhotoModel> PhotoModel::fromJson(const nlohmann::ordered_json& j
     photoPathList.reserve(static_cast<qsizetype>(paths->size()));
     for (const auto& element : *paths) {
         if (element.is_string()) {
-            photoPathList.append(fromUtf8(element.get_ref<const std::string&>()));
-            continue;
+            QString path = fromUtf8(element.get_ref<const std::string&>());
+            if (isPathText(path)) {
+                photoPathList.append(std::move(path));
+                continue;
+            }
+            // A text that begins with NUL would read as the mark of a kept element ("\u00001"
+            // would be written back as the number 1), so it is kept the same way, as its JSON
+            // text, and comes back as the text it was.
         }
         // Only data edited outside the app gets here. The element is kept as it is so that the
         // next write gives it back unchanged; a value built in code could nest without bound,

@@ -25,10 +25,11 @@ public:
     // {"title": title, "photoPathList": [paths...]}, members in that order.
     nlohmann::ordered_json toJson() const;
 
-    // Whether an entry of photoPathList is a real path text. A non-text JSON element is held as
-    // a NUL character followed by the element's JSON text: no file system allows NUL in a path,
-    // so every screen treats it as a file that does not exist (the error image in the editing
-    // grids, an empty place during play, "が存在しません" in the set chooser).
+    // Whether an entry of photoPathList is a real path text. A non-text JSON element (and a text
+    // that itself begins with NUL) is held as a NUL character followed by the element's JSON
+    // text: no file system allows NUL in a path, so every screen treats it as a file that does
+    // not exist (the error image in the editing grids, an empty place during play,
+    // "が存在しません" in the set chooser).
     static bool isPathText(const QString& entry);
 
     QString title;

@@ -3,6 +3,9 @@
 //   storage_probe [--file PATH] get             "absent", or "present N" and the N stored texts
 //   storage_probe [--file PATH] load            "loadPhotoList", then each set's stored text
 //   storage_probe [--file PATH] save TEXT...    stores the sets these texts describe
+//   storage_probe [--file PATH] fill SETS PATHS TAG
+//                                               stores SETS sets of PATHS paths each, named after
+//                                               TAG ("TAG 0", ...): a large write for fault tests
 // Without --file it uses the user's store (native format, "snapwit"). Errors: "error: ...", exit 1.
 #include "platform/console.h"
 #include "platform/service_registry.h"
@@ -15,6 +18,19 @@
 
 namespace {
 using app::SharedPreferencesUtil;
+
+app::PhotoModelList generatedSets(int setCount, int pathCount, const QString& tag) {
+    app::PhotoModelList sets;
+    for (int s = 0; s < setCount; ++s) {
+        QStringList paths;
+        for (int p = 0; p < pathCount; ++p)
+            paths.append(
+                QStringLiteral("/home/party/写真/%1/set %2/IMG_%3.jpg").arg(tag).arg(s).arg(p));
+        sets.push_back(
+            std::make_shared<app::PhotoModel>(QStringLiteral("%1 %2").arg(tag).arg(s), paths));
+    }
+    return sets;
+}
 
 QCoro::Task<int> probe(QString mode, QStringList arguments) {
     try {
@@ -35,6 +51,10 @@ QCoro::Task<int> probe(QString mode, QStringList arguments) {
             for (const QString& text : arguments)
                 sets.push_back(SharedPreferencesUtil::decode(text));
             co_await SharedPreferencesUtil::setPhotoList(sets);
+            platform::printLine(QStringLiteral("saved"));
+        } else if (mode == QLatin1String("fill")) {
+            co_await SharedPreferencesUtil::setPhotoList(generatedSets(
+                arguments.value(0).toInt(), arguments.value(1).toInt(), arguments.value(2)));
             platform::printLine(QStringLiteral("saved"));
         } else {
             platform::printLine(QStringLiteral("error: unknown mode \"%1\"").arg(mode));

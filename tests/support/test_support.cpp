@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTest>
 
 namespace testing {
@@ -178,6 +179,23 @@ void click(QAbstractButton* button) {
 
 void clickAt(QWidget* widget, QPoint pos) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+ProbeRun runStorageProbe(const QStringList& arguments, const QString& configHome) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!configHome.isEmpty())
+        environment.insert("XDG_CONFIG_HOME", configHome);
+    process.setProcessEnvironment(environment);
+    process.start(SNAPWIT_STORAGE_PROBE, arguments);
+    ProbeRun run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    if (run.lines.last().isEmpty())
+        run.lines.removeLast();
+    return run;
 }
 
 } // namespace testing

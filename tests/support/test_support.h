@@ -129,6 +129,16 @@ template <typename T> std::shared_ptr<TaskOutcome<T>> startTask(QCoro::Task<T> t
 }
 std::shared_ptr<TaskOutcome<std::monostate>> startTask(QCoro::Task<> task);
 
+// What the storage probe printed: a second process over the real preference store, whose reads
+// come from the disk and not from this process's QSettings cache (what the next start would see).
+struct ProbeRun {
+    int exitCode = -1;
+    QStringList lines;
+};
+// Runs storage_probe with arguments (see tests/support/storage_probe.cpp), with XDG_CONFIG_HOME
+// set to configHome when one is given.
+ProbeRun runStorageProbe(const QStringList& arguments, const QString& configHome = {});
+
 // Lets the event loop run (real time) until the operation has ended or timeoutMs has passed.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 template <typename T>
