@@ -213,8 +213,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString path = name.isEmpty() ? dir_.filePath("absent.jpg") : write(name, bytes);
+        auto& pipeline = ImagePipeline::instance();
         QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
-        QCOMPARE(ImagePipeline::instance().cacheBytes(), 0);
+        // The failure is remembered, holding no image: the unchanged file is not read again.
+        const qint64 decodes = pipeline.decodesStarted();
+        QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
+        QCOMPARE(pipeline.decodesStarted(), decodes);
+        QVERIFY(pipeline.cacheBytes() <= 1024);
     }
 
     void nullSourcesAndEmptyBoxesGiveANullImage() {
@@ -296,7 +301,11 @@ private slots:
         // load() checks the file before it hands back a cached image.
         QVERIFY(QFile::remove(path));
         QVERIFY(load(source, box).isNull());
-        QCOMPARE(pipeline.cacheBytes(), 0);
+        QVERIFY(pipeline.cacheBytes() <= 1024);
+
+        // A file that is back is read again, though its absence was remembered.
+        QVERIFY(other.save(path, "PNG"));
+        QCOMPARE(load(source, box).size(), QSize(60, 90));
     }
 
     void theNewestLoadOfABoxWins() {

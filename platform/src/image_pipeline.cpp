@@ -23,6 +23,12 @@
 #include <optional>
 #include <vector>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -30,6 +36,9 @@ namespace {
 // Files up to this size are read into memory in one call: the JPEG decoder then reads the buffer
 // directly instead of asking the file for a few kilobytes at a time.
 constexpr qint64 kMaxBufferedFile = qint64(256) << 20;
+
+// What a photo that could not be read counts for in the cache.
+constexpr qint64 kFailureBytes = 1024;
 
 // What a file looked like when it was read: another size or time means another photo.
 struct Stamp {
@@ -109,6 +118,27 @@ QImage readScaled(QImageReader& reader, QSize box) {
     return image;
 }
 
+// A path that is no regular file (a FIFO or a device put where a photo was) is refused without
+// blocking: opening or reading one could hold a worker for good.
+bool openForReading(QFile& file, const ImageSource& source) {
+#if defined(Q_OS_UNIX)
+    if (source.kind == ImageSource::Kind::File) {
+        const int fd =
+            ::open(QFile::encodeName(source.name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    }
+#endif
+    return file.open(QIODevice::ReadOnly);
+}
+
 Decoded decodeNow(const ImageSource& source, QSize box) {
     Decoded out;
     if (source.isNull() || box.isEmpty())
@@ -117,7 +147,7 @@ Decoded decodeNow(const ImageSource& source, QSize box) {
     if (!out.stamp.exists)
         return out;
     QFile file(source.openPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openForReading(file, source))
         return out;
     QByteArray bytes;
     QBuffer buffer;
@@ -262,7 +292,9 @@ public:
     void store(const Key& key, const QImage& image, const Stamp& stamp) {
         if (auto it = index.find(key); it != index.end())
             erase(it.value());
-        const qint64 size = image.sizeInBytes();
+        // A photo that could not be read is kept too (as its bookkeeping's worth), so that an
+        // unchanged bad file is not read again at every step of a roulette.
+        const qint64 size = std::max<qint64>(image.sizeInBytes(), kFailureBytes);
         if (size > limit)
             return;
         lru.push_front({key, image, stamp, size});
@@ -576,8 +608,7 @@ public:
     void finished(const std::shared_ptr<Job>& job, const Decoded& decoded) {
         if (pending.value(job->key) == job)
             pending.remove(job->key);
-        if (!decoded.image.isNull())
-            store(job->key, decoded.image, decoded.stamp);
+        store(job->key, decoded.image, decoded.stamp);
         auto waiters = std::move(job->waiters);
         job->waiters.clear();
         for (const auto& waiter : waiters)
