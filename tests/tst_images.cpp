@@ -213,8 +213,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString path = name.isEmpty() ? dir_.filePath("absent.jpg") : write(name, bytes);
+        auto& pipeline = ImagePipeline::instance();
         QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
-        QCOMPARE(ImagePipeline::instance().cacheBytes(), 0);
+        // The failure is remembered, holding no image: the unchanged file is not read again.
+        const qint64 decodes = pipeline.decodesStarted();
+        QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
+        QCOMPARE(pipeline.decodesStarted(), decodes);
+        QVERIFY(pipeline.cacheBytes() <= 1024);
     }
 
     void nullSourcesAndEmptyBoxesGiveANullImage() {
@@ -296,7 +301,11 @@ private slots:
         // load() checks the file before it hands back a cached image.
         QVERIFY(QFile::remove(path));
         QVERIFY(load(source, box).isNull());
-        QCOMPARE(pipeline.cacheBytes(), 0);
+        QVERIFY(pipeline.cacheBytes() <= 1024);
+
+        // A file that is back is read again, though its absence was remembered.
+        QVERIFY(other.save(path, "PNG"));
+        QCOMPARE(load(source, box).size(), QSize(60, 90));
     }
 
     void theNewestLoadOfABoxWins() {
@@ -353,13 +362,44 @@ private slots:
 
     void prefetchFillsTheCache() {
         auto& pipeline = ImagePipeline::instance();
+        QObject page;
         const auto source = ImageSource::file(photo("next.jpg", QSize(300, 300)));
-        pipeline.prefetch(source, QSize(100, 100));
+        pipeline.prefetch(&page, {source}, QSize(100, 100));
         QTRY_COMPARE_WITH_TIMEOUT(pipeline.cached(source, QSize(100, 100)).size(), QSize(100, 100),
                                   2000);
-        pipeline.prefetch(source, QSize(100, 100));
+        pipeline.prefetch(&page, {source}, QSize(100, 100));
         QCoreApplication::processEvents();
         QCOMPARE(pipeline.decodesStarted(), 1);
+    }
+
+    // A page that moves on, hides or goes gives up the photos it no longer needs.
+    void prefetchesGivenUpAreMostlyNeverDecoded_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("moved on") << "moved on";
+        QTest::newRow("hidden") << "hidden";
+        QTest::newRow("gone") << "gone";
+    }
+    void prefetchesGivenUpAreMostlyNeverDecoded() {
+        QFETCH(QString, how);
+        auto& pipeline = ImagePipeline::instance();
+        QList<ImageSource> sources;
+        for (int i = 0; i < 40; ++i)
+            sources << ImageSource::file(photo(QStringLiteral("w%1.jpg").arg(i), QSize(900, 600)));
+        const QSize box(300, 200);
+        auto page = std::make_unique<QObject>();
+        pipeline.prefetch(page.get(), sources, box, 3);
+        if (how == "moved on")
+            pipeline.prefetch(page.get(), {sources.last()}, box);
+        else if (how == "hidden")
+            pipeline.prefetch(page.get(), {}, box);
+        else
+            page.reset();
+        if (how == "moved on")
+            QTRY_VERIFY_WITH_TIMEOUT(!pipeline.cached(sources.last(), box).isNull(), 5000);
+        QTest::qWait(300);
+        // Only what the workers had picked up before the list changed.
+        QVERIFY2(pipeline.decodesStarted() <= 2 * pipeline.workerCount() + 1,
+                 qPrintable(QString::number(pipeline.decodesStarted())));
     }
 
     // ---- PhotoView

@@ -23,6 +23,12 @@
 #include <optional>
 #include <vector>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -30,8 +36,9 @@ namespace {
 // Files up to this size are read into memory in one call: the JPEG decoder then reads the buffer
 // directly instead of asking the file for a few kilobytes at a time.
 constexpr qint64 kMaxBufferedFile = qint64(256) << 20;
-// Prefetches nobody waits for; beyond this the oldest are dropped.
-constexpr int kMaxQueuedPrefetches = 32;
+
+// What a photo that could not be read counts for in the cache.
+constexpr qint64 kFailureBytes = 1024;
 
 // What a file looked like when it was read: another size or time means another photo.
 struct Stamp {
@@ -111,6 +118,27 @@ QImage readScaled(QImageReader& reader, QSize box) {
     return image;
 }
 
+// A path that is no regular file (a FIFO or a device put where a photo was) is refused without
+// blocking: opening or reading one could hold a worker for good.
+bool openForReading(QFile& file, const ImageSource& source) {
+#if defined(Q_OS_UNIX)
+    if (source.kind == ImageSource::Kind::File) {
+        const int fd =
+            ::open(QFile::encodeName(source.name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    }
+#endif
+    return file.open(QIODevice::ReadOnly);
+}
+
 Decoded decodeNow(const ImageSource& source, QSize box) {
     Decoded out;
     if (source.isNull() || box.isEmpty())
@@ -119,7 +147,7 @@ Decoded decodeNow(const ImageSource& source, QSize box) {
     if (!out.stamp.exists)
         return out;
     QFile file(source.openPath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!openForReading(file, source))
         return out;
     QByteArray bytes;
     QBuffer buffer;
@@ -148,6 +176,11 @@ Decoded decodeNow(const ImageSource& source, QSize box) {
     return out;
 }
 
+// What is on screen, or due within moments, may take every core.
+bool isUrgent(int priority) {
+    return priority > ImagePipeline::kAhead;
+}
+
 quint64 boxChannel(QSize box) {
     return (quint64(quint32(box.width())) << 32) | quint32(box.height());
 }
@@ -170,10 +203,8 @@ public:
         // Guarded by mutex: the workers pick jobs by them.
         int priority = 0;
         quint64 seq = 0;
-        bool fifo = false;
         bool queued = false;
         // UI thread only.
-        bool prefetch = false;
         std::vector<Waiter> waiters;
     };
 
@@ -192,8 +223,19 @@ public:
         bool again = false;
     };
 
+    // The photos a page shows next (see prefetch()): the tickets that keep them wanted.
+    struct Window {
+        QSize box;
+        QHash<ImageSource, Ticket> tickets;
+        QMetaObject::Connection ownerGone;
+    };
+
     explicit Private(ImagePipeline* owner) : q(owner) {
-        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        const int cores = std::max(1, QThread::idealThreadCount());
+        pool.setMaxThreadCount(cores);
+        // Work ahead of need leaves a core to the UI thread (input, painting, the roulette's
+        // steps), which would otherwise wait its turn behind photos that are not due yet.
+        maxBackground = std::max(1, cores - 1);
         // Checks only wait for the file system; two keep a slow drive from holding up the rest.
         statPool.setMaxThreadCount(2);
     }
@@ -205,6 +247,8 @@ public:
     std::vector<std::shared_ptr<Job>> queue;
     quint64 nextSeq = 0;
     std::atomic<qint64> decodes{0};
+    int runningBackground = 0; // decodes of work that is not urgent
+    int maxBackground = 1;
 
     // ---- UI thread only
     QHash<Key, std::shared_ptr<Job>> pending;     // asked for and not yet delivered
@@ -213,6 +257,7 @@ public:
     QHash<Ticket, std::pair<Key, Waiter>> held;   // cache hits waiting for their file's check
     QHash<quint64, Ticket> loadByBox;             // the newest load() of each box
     QHash<ImageSource, Check> checking;
+    QHash<QObject*, Window> windows;
     Ticket nextTicket = 0;
 
     std::list<Entry> lru; // most recently used first
@@ -247,7 +292,9 @@ public:
     void store(const Key& key, const QImage& image, const Stamp& stamp) {
         if (auto it = index.find(key); it != index.end())
             erase(it.value());
-        const qint64 size = image.sizeInBytes();
+        // A photo that could not be read is kept too (as its bookkeeping's worth), so that an
+        // unchanged bad file is not read again at every step of a roulette.
+        const qint64 size = std::max<qint64>(image.sizeInBytes(), kFailureBytes);
         if (size > limit)
             return;
         lru.push_front({key, image, stamp, size});
@@ -345,36 +392,29 @@ public:
     static bool before(const Job& a, const Job& b) {
         if (a.priority != b.priority)
             return a.priority > b.priority;
-        if (a.fifo && b.fifo)
-            return a.seq < b.seq;
         return a.seq > b.seq;
     }
 
-    std::shared_ptr<Job> newJob(const Key& key, int priority, bool fifo) {
+    std::shared_ptr<Job> newJob(const Key& key, int priority) {
         auto job = std::make_shared<Job>(key);
         {
             QMutexLocker lock(&mutex);
             job->priority = priority;
             job->seq = ++nextSeq;
-            job->fifo = fifo;
             job->queued = true;
             queue.push_back(job);
         }
         pending.insert(key, job);
-        pool.start([this] { work(); });
+        callWorker();
         return job;
     }
 
     void enqueue(const Key& key, Waiter waiter) {
         auto job = pending.value(key);
-        if (!job) {
-            job = newJob(key, waiter.priority, false);
-        } else if (waiter.priority > currentPriority(*job)) {
-            QMutexLocker lock(&mutex);
-            job->priority = waiter.priority;
-            job->seq = ++nextSeq;
-            job->fifo = false;
-        }
+        if (!job)
+            job = newJob(key, waiter.priority);
+        else if (waiter.priority > currentPriority(*job))
+            raise(*job, waiter.priority);
         attached.insert(waiter.ticket, job);
         job->waiters.push_back(std::move(waiter));
     }
@@ -384,17 +424,26 @@ public:
         return job.priority;
     }
 
+    // Sets a job's priority; a job still queued that becomes urgent may take a free core.
+    void raise(Job& job, int priority) {
+        bool call = false;
+        {
+            QMutexLocker lock(&mutex);
+            if (priority > job.priority)
+                job.seq = ++nextSeq;
+            call = job.queued && isUrgent(priority) && !isUrgent(job.priority);
+            job.priority = priority;
+        }
+        if (call)
+            callWorker();
+    }
+
     // The priority a job deserves from those still waiting for it.
     void reprioritize(Job& job) {
-        int best = job.prefetch ? kPrefetch : INT_MIN;
+        int best = INT_MIN;
         for (const auto& waiter : job.waiters)
             best = std::max(best, waiter.priority);
-        QMutexLocker lock(&mutex);
-        if (best > job.priority) {
-            job.seq = ++nextSeq;
-            job.fifo = false;
-        }
-        job.priority = best;
+        raise(job, best);
     }
 
     // Takes a job out of the queue if no worker has it yet; returns whether it was taken.
@@ -429,7 +478,7 @@ public:
             found = std::move(*it);
             job->waiters.erase(it);
         }
-        if (job->waiters.empty() && !job->prefetch)
+        if (job->waiters.empty())
             drop(job);
         else
             reprioritize(*job);
@@ -452,41 +501,76 @@ public:
         reprioritize(*job);
     }
 
-    void prefetch(const ImageSource& source, QSize box) {
-        if (source.isNull() || box.isEmpty())
-            return;
-        const Key key{source, box};
-        if (index.contains(key))
-            return;
-        if (auto job = pending.value(key)) {
-            job->prefetch = true;
+    void prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box, int urgent) {
+        auto it = windows.find(owner);
+        QHash<ImageSource, Ticket> earlier;
+        if (it != windows.end()) {
+            earlier = std::move(it->tickets);
+            it->tickets.clear();
+            if (it->box != box) {
+                for (Ticket ticket : std::as_const(earlier))
+                    cancel(ticket);
+                earlier.clear();
+            }
+        }
+        QHash<ImageSource, Ticket> kept;
+        if (!box.isEmpty()) {
+            for (int i = 0; i < upcoming.size(); ++i) {
+                const ImageSource& source = upcoming.at(i);
+                if (source.isNull() || kept.contains(source))
+                    continue;
+                // The soonest first: the order of the list is the order of the queue.
+                const int priority = i < urgent ? kSoon - i : kPrefetch - i;
+                const Ticket ticket = earlier.take(source);
+                if (ticket && live.contains(ticket)) {
+                    setPriority(ticket, priority);
+                    kept.insert(source, ticket);
+                } else if (!index.contains({source, box})) {
+                    kept.insert(source, request(source, box, nullptr, {}, priority));
+                }
+            }
+        }
+        // What left the list is given up, unless its decode has begun or a view waits for it.
+        for (Ticket ticket : std::as_const(earlier))
+            cancel(ticket);
+        if (kept.isEmpty()) {
+            if (it != windows.end()) {
+                QObject::disconnect(it->ownerGone);
+                windows.erase(it);
+            }
             return;
         }
-        auto job = newJob(key, kPrefetch, true);
-        job->prefetch = true;
-        dropOldPrefetches();
+        if (it == windows.end()) {
+            it = windows.insert(owner, {});
+            it->ownerGone = QObject::connect(owner, &QObject::destroyed, q,
+                                             [this, owner] { clearWindow(owner); });
+        }
+        it->box = box;
+        it->tickets = std::move(kept);
     }
 
-    void dropOldPrefetches() {
-        std::vector<std::shared_ptr<Job>> idle;
-        {
-            QMutexLocker lock(&mutex);
-            for (const auto& job : queue)
-                if (job->fifo && job->priority == kPrefetch)
-                    idle.push_back(job);
-        }
-        if (int(idle.size()) <= kMaxQueuedPrefetches)
+    void clearWindow(QObject* owner) {
+        auto it = windows.find(owner);
+        if (it == windows.end())
             return;
-        std::sort(idle.begin(), idle.end(),
-                  [](const auto& a, const auto& b) { return a->seq < b->seq; });
-        for (std::size_t i = 0; i + kMaxQueuedPrefetches < idle.size(); ++i)
-            if (idle[i]->waiters.empty())
-                drop(idle[i]);
+        const Window window = std::move(*it);
+        windows.erase(it);
+        QObject::disconnect(window.ownerGone);
+        for (Ticket ticket : window.tickets)
+            cancel(ticket);
     }
 
     // ---- workers
+    // A turn of a worker: it takes the most urgent job there is, if any may run now. Every job
+    // queued, raised to urgent, or left waiting for a background decode to end calls one, so
+    // that every job is taken; a turn with nothing to take ends at once.
+    void callWorker() {
+        pool.start([this] { work(); });
+    }
+
     void work() {
         std::shared_ptr<Job> job;
+        bool background = false;
         {
             QMutexLocker lock(&mutex);
             auto best = queue.end();
@@ -495,12 +579,27 @@ public:
                     best = it;
             if (best == queue.end())
                 return; // cancelled meanwhile, or taken by another worker
+            // The best job is urgent whenever any is; so nothing urgent waits behind this.
+            background = !isUrgent((*best)->priority);
+            if (background && runningBackground >= maxBackground)
+                return; // the end of a background decode calls another turn
+            if (background)
+                ++runningBackground;
             job = std::move(*best);
             queue.erase(best);
             job->queued = false;
         }
         ++decodes;
         Decoded decoded = decodeNow(job->key.source, job->key.box);
+        bool more = false;
+        {
+            QMutexLocker lock(&mutex);
+            if (background)
+                --runningBackground;
+            more = !queue.empty();
+        }
+        if (more)
+            callWorker();
         QMetaObject::invokeMethod(
             q, [this, job, decoded = std::move(decoded)] { finished(job, decoded); },
             Qt::QueuedConnection);
@@ -509,8 +608,7 @@ public:
     void finished(const std::shared_ptr<Job>& job, const Decoded& decoded) {
         if (pending.value(job->key) == job)
             pending.remove(job->key);
-        if (!decoded.image.isNull())
-            store(job->key, decoded.image, decoded.stamp);
+        store(job->key, decoded.image, decoded.stamp);
         auto waiters = std::move(job->waiters);
         job->waiters.clear();
         for (const auto& waiter : waiters)
@@ -566,6 +664,9 @@ public:
                 waiting.push_back(std::move(waiter));
         held.clear();
         checking.clear();
+        for (auto& window : windows)
+            QObject::disconnect(window.ownerGone);
+        windows.clear();
         pending.clear();
         attached.clear();
         live.clear();
@@ -607,8 +708,9 @@ QCoro::Task<QImage> ImagePipeline::load(ImageSource source, QSize box) {
     co_return image;
 }
 
-void ImagePipeline::prefetch(const ImageSource& source, QSize box) {
-    d->prefetch(source, box);
+void ImagePipeline::prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box,
+                             int urgent) {
+    d->prefetch(owner, upcoming, box, urgent);
 }
 
 QImage ImagePipeline::cached(const ImageSource& source, QSize box) const {

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -137,6 +139,51 @@ std::shared_ptr<TaskOutcome<std::monostate>> startTask(QCoro::Task<> task) {
     auto outcome = std::make_shared<TaskOutcome<std::monostate>>();
     detail::captureVoid(std::move(task), outcome);
     return outcome;
+}
+
+StallWatch::StallWatch() : ticker_(std::make_unique<QTimer>()) {
+    ticker_->setTimerType(Qt::PreciseTimer);
+    ticker_->setInterval(1);
+    QObject::connect(ticker_.get(), &QTimer::timeout, [this] {
+        const Mark mark = now();
+        account(last_, mark);
+        last_ = mark;
+    });
+    last_ = now();
+    ticker_->start();
+}
+
+StallWatch::~StallWatch() = default;
+
+StallWatch::Mark StallWatch::now() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    Mark mark{double(clock.nsecsElapsed()) / 1e6, 0};
+#if defined(Q_OS_LINUX)
+    // Nanoseconds on a core, nanoseconds runnable but waiting for one, turns on a core.
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (stats.open(QIODevice::ReadOnly))
+        mark.queuedMs = double(stats.readAll().split(' ').value(1).toLongLong()) / 1e6;
+#endif
+    return mark;
+}
+
+void StallWatch::account(const Mark& from, const Mark& to) {
+    const double own = (to.wallMs - from.wallMs) - (to.queuedMs - from.queuedMs);
+    worst_ = std::max(worst_, own - 1); // the ticker's own millisecond is no stall
+}
+
+void StallWatch::turn(const std::function<void()>& f) {
+    const Mark before = now();
+    f();
+    const Mark after = now();
+    account(before, after);
+    last_ = after;
+}
+
+void StallWatch::resync() {
+    last_ = now();
 }
 
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -18,7 +18,10 @@ namespace app {
 namespace {
 const QString kStepSound = QStringLiteral("sounds/po.mp3");
 const QString kRestSound = QStringLiteral("sounds/kime.mp3");
+// The photos decoded ahead of the one on show, and how many of them are due within moments at
+// the running pace (200 ms a step).
 constexpr int kPrefetchAhead = 8;
+constexpr int kDueSoon = 4;
 int px(double v) {
     return std::max(0, static_cast<int>(std::lround(v)));
 }
@@ -165,18 +168,25 @@ void RoulettePage::redraw() {
 }
 
 void RoulettePage::prefetchAhead() {
+    QList<platform::ImageSource> upcoming;
     const int count = photoCount();
-    if (!isVisible() || count == 0 || photoArea_->size().isEmpty())
-        return;
-    auto& pipeline = platform::ImagePipeline::instance();
-    const QSize box = photoArea_->size() * devicePixelRatioF();
-    const int ahead = std::min(kPrefetchAhead, count);
-    for (int i = 0; i < ahead; ++i)
-        pipeline.prefetch(photoAt((state_->photoIndex + i) % count), box);
+    if (isVisible() && count > 0 && state_) {
+        const int ahead = std::min(kPrefetchAhead, count);
+        for (int i = 0; i < ahead; ++i)
+            upcoming.append(photoAt((state_->photoIndex + i) % count));
+    }
+    // A hidden page asks for nothing: its list is given up.
+    platform::ImagePipeline::instance().prefetch(
+        this, upcoming, photoArea_->size() * devicePixelRatioF(), kDueSoon);
 }
 
 void RoulettePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    prefetchAhead();
+}
+
+void RoulettePage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
     prefetchAhead();
 }
 

@@ -127,17 +127,24 @@ void SlideShowPage::redraw() {
 }
 
 void SlideShowPage::prefetchAhead() {
-    if (!isVisible() || photoBox_->size().isEmpty())
-        return;
-    auto& pipeline = platform::ImagePipeline::instance();
-    const QSize box = photoBox_->size() * devicePixelRatioF();
-    const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
-    for (int i = next; i < std::min(next + 2, photoCount()); ++i)
-        pipeline.prefetch(photoAt(i), box);
+    QList<platform::ImageSource> upcoming;
+    if (isVisible() && state_) {
+        const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
+        for (int i = next; i < std::min(next + 2, photoCount()); ++i)
+            upcoming.append(photoAt(i));
+    }
+    // A hidden page asks for nothing: its list is given up.
+    platform::ImagePipeline::instance().prefetch(this, upcoming,
+                                                 photoBox_->size() * devicePixelRatioF());
 }
 
 void SlideShowPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    prefetchAhead();
+}
+
+void SlideShowPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
     prefetchAhead();
 }
 

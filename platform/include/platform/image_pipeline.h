@@ -21,9 +21,11 @@ public:
     // few screens of thumbnails; what does not fit is decoded again when it is needed.
     static constexpr qint64 kDefaultCacheLimit = qint64(256) << 20;
 
-    // Urgency of a request: higher first; among equals the newest first (prefetches: the
-    // oldest first). What is on screen comes before what is ahead, prefetches last.
+    // Urgency of a request: higher first; among equals the newest first. What is on screen
+    // comes first, then what is due within moments, then what is ahead, prefetches last. What
+    // is on screen or due soon is urgent: it does not give way to the UI thread.
     static constexpr int kOnScreen = 0;
+    static constexpr int kSoon = -500'000;
     static constexpr int kAhead = -1'000'000;
     static constexpr int kPrefetch = -2'000'000;
 
@@ -45,9 +47,12 @@ public:
     // that box still waiting completes at once with a null image. A cached image is handed back
     // after a check (off the UI thread) that the file's size and modification time still match.
     QCoro::Task<QImage> load(ImageSource source, QSize box);
-    // Starts decoding into the cache without waiting (the photos that come next). Prefetches run
-    // after everything on screen, in the order they were asked for.
-    void prefetch(const ImageSource& source, QSize box);
+    // Keeps the photos that owner shows next decoded ahead of need, into the cache, at box:
+    // upcoming lists them in the order they are due, the soonest first, and the first urgent of
+    // them are due within moments. Each call replaces owner's earlier list: a photo that left it
+    // is given up unless its decode has begun. An empty list, or the end of owner, clears it.
+    // Cheap when the photos are decoded or on their way already (a page may call it every step).
+    void prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box, int urgent = 0);
     // The decoded image if it is in the cache already, else a null image. Never touches disk: a
     // hit starts a check of the file off the UI thread, and sourceChanged() follows if the file
     // has changed or vanished since it was decoded.
