@@ -22,6 +22,7 @@
 #include <QResource>
 #include <QVBoxLayout>
 #include <functional>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -100,11 +101,13 @@ void warmUp() {
 bool MyApp::loadFonts(const QStringList& files) {
     if (fontWarmer().joinable())
         fontWarmer().join();
-    // Each face is registered once per process, however often the UI is built.
-    static QStringList loaded;
+    // Each face is registered once per process, however often the UI is built (unless the
+    // registrations were all removed since).
+    static std::map<QString, int> loaded;
     bool all = true;
     for (const QString& file : files) {
-        if (loaded.contains(file))
+        if (auto it = loaded.find(file);
+            it != loaded.end() && !QFontDatabase::applicationFontFamilies(it->second).isEmpty())
             continue;
         // The face is read where the resource lies, without a copy.
         const QResource resource(file);
@@ -121,7 +124,7 @@ bool MyApp::loadFonts(const QStringList& files) {
             all = false;
             continue;
         }
-        loaded.append(file);
+        loaded[file] = id;
     }
     return all;
 }

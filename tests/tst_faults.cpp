@@ -169,7 +169,13 @@ void FaultsTest::withoutItsFontsTheHomeScreenStillLaysOut() {
     QVERIFY(!QFile::exists(QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf")));
 
     AppHarness app(QSize(1280, 800));
-    QCOMPARE(app.console().filter("could not be loaded; texts use the fallback font").size(), 3);
+    // The home screen's face is asked for at once, the other two just after the first frame.
+    for (const char* face : {"Black", "Regular", "Bold"})
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.console()
+                 .filter(QStringLiteral("NotoSansJP-%1.otf could not be loaded").arg(face))
+                 .isEmpty(),
+            5000);
     QWidget* home = app.top();
     QVERIFY(home && home->isVisible());
     auto* title = home->findChild<QLabel*>();
