@@ -1,5 +1,6 @@
 // How fast a large photo becomes a display-ready image, and how a grid of a thousand large
 // photos opens and scrolls. Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_support.h"
 #include "platform/image_pipeline.h"
 #include "platform/service_registry.h"
 #include "ui/widgets/photo_grid.h"
@@ -32,41 +33,13 @@ using platform::ImageSource;
 
 namespace {
 
-void report(const char* name, double value, const char* unit) {
-    std::printf("BENCH %s %.3g %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+using bench::msSince;
+using bench::report;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double msSince(const QElapsedTimer& timer) {
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// A 6000 × 4000 photo-like JPEG: smooth gradients and waves under sensor-like noise, so that it
-// compresses about as badly as a camera's photo does (several megabytes).
-QString makePhoto(const QString& path) {
-    const int width = 6000;
-    const int height = 4000;
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(20240601);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double wave = std::sin(x * 0.01 + y * 0.003) * 40 + std::sin(x * y * 7e-7) * 30;
-            const int noise = int(random.bounded(25u)) - 12;
-            line[x] = qRgb(
-                std::clamp(int(x * 200 / width + wave) + noise, 0, 255),
-                std::clamp(int(y * 200 / height + 30 - wave) + noise, 0, 255),
-                std::clamp(int((x + y) * 120 / (width + height) + 60 + wave / 2) + noise, 0, 255));
-        }
-    }
-    image.save(path, "JPEG", 90);
-    return path;
 }
 
 // The decoder everyone compares with, on the same file, a quarter of the size, as a process.
@@ -189,22 +162,10 @@ void gridFirstScreen(const QList<ImageSource>& sources) {
 }
 
 // The longest time the event loop does not come round while the page opens and the grid is
-// scrolled down three screens at about 2400 pixels a second: a 1 ms precise timer that should
-// tick every millisecond measures every gap.
+// scrolled down three screens at about 2400 pixels a second.
 void gridStalls(const QList<ImageSource>& sources) {
     platform::services().imagePipeline.reset();
-    QElapsedTimer clock;
-    clock.start();
-    double lastTick = 0;
-    double worst = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const double now = msSince(clock);
-        worst = std::max(worst, now - lastTick - 1);
-        lastTick = now;
-    });
+    bench::StallWatch stalls;
     std::unique_ptr<GridPage> page;
     QEventLoop loop;
     QTimer scroller;
@@ -220,36 +181,30 @@ void gridStalls(const QList<ImageSource>& sources) {
             QTimer::singleShot(1500, &loop, &QEventLoop::quit);
         }
     });
-    ticker.start();
-    lastTick = msSince(clock);
+    stalls.start();
     QTimer::singleShot(20, [&] {
         page = std::make_unique<GridPage>(sources); // the opening counts as well
         target = 3 * page->grid->viewport()->height();
         QTimer::singleShot(300, &scroller, qOverload<>(&QTimer::start));
     });
     loop.exec();
-    ticker.stop();
+    stalls.stop();
     page.reset();
     platform::services().imagePipeline.reset();
-    report("grid_ui_max_stall_ms", worst, "ms");
+    report("grid_ui_max_stall_ms", stalls.worstMs(), "ms");
+    report("grid_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The offscreen platform complains about every top-level window it cannot size; that is
-    // not what this program measures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.contains(QLatin1String("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::quietOffscreenWarnings();
     QApplication application(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QString photo = makePhoto(dir.filePath(QStringLiteral("photo.jpg")));
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    bench::makePhoto(photo, 0);
     std::fprintf(stderr, "test photo: 6000x4000, %.1f MB, %d decode workers\n",
                  double(QFileInfo(photo).size()) / (1 << 20),
                  ImagePipeline::instance().workerCount());
