@@ -117,6 +117,26 @@ private:
     std::vector<std::optional<double>> latencies_;
 };
 
+// What the roulette's call at every step costs: its eight photos decoded already, and on their
+// way (no decode can finish while the loop does not run).
+void prefetchCost(const QStringList& paths, QSize box) {
+    auto& pipeline = platform::ImagePipeline::instance();
+    QList<platform::ImageSource> upcoming;
+    for (int i = 0; i < 8; ++i)
+        upcoming.append(platform::ImageSource::file(paths[i]));
+    auto perCallUs = [&](QSize size) {
+        QObject owner;
+        constexpr int kCalls = 10000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kCalls; ++i)
+            pipeline.prefetch(&owner, upcoming, size, 4);
+        return double(timer.nsecsElapsed()) / 1e3 / kCalls;
+    };
+    bench::report("roulette_prefetch_cached_us", perCallUs(box), "us");
+    bench::report("roulette_prefetch_in_flight_us", perCallUs(box - QSize(1, 1)), "us");
+}
+
 // A RouletteScreen in a 1280 × 800 window, opened from the set's slideshow; "スタート" a second
 // after it opens, then ten spins stopped at varied moments, each run out to rest.
 void spins(const QStringList& paths) {
@@ -171,6 +191,7 @@ void spins(const QStringList& paths) {
     bench::report("roulette_ui_max_stall_ms", stalls.worstMs(), "ms");
     bench::report("roulette_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
     bench::report("roulette_peak_rss_mb", double(bench::statusKb("VmHWM")) / 1024, "MB");
+    prefetchCost(paths, page->photoArea()->size());
     registry.rootView = nullptr;
 }
 
