@@ -11,17 +11,9 @@ using namespace testing;
 using app::PhotoModel;
 
 namespace {
-std::shared_ptr<PhotoModel> setOf(int n) {
-    QStringList paths;
-    for (int i = 0; i < n; ++i)
-        paths << QStringLiteral("/photos/p%1.jpg").arg(i);
-    return std::make_shared<PhotoModel>(QStringLiteral("set"), paths);
-}
 
 app::RouletteScreen* openRoulette(AppHarness& app, const std::shared_ptr<PhotoModel>& set) {
-    app.navigator()->push(new app::RouletteScreen(set));
-    app.settle();
-    return qobject_cast<app::RouletteScreen*>(app.top());
+    return pushPage(app, new app::RouletteScreen(set));
 }
 
 QString shown(app::RouletteScreen* page) {
@@ -34,7 +26,7 @@ class RouletteTest : public QObject {
 private slots:
     void startThenStopAtOnceRunsOutOverSixSlowSteps() {
         AppHarness app;
-        auto set = setOf(10);
+        auto set = setOfPaths(10);
         auto* page = openRoulette(app, set);
         QVERIFY(shown(page).isEmpty());  // a fresh page shows no photo
         click(findButton(page, "合格")); // learns which player is the page's own
@@ -86,7 +78,7 @@ private slots:
         QFETCH(int, n);
         QFETCH(int, p);
         AppHarness app;
-        auto set = setOf(n);
+        auto set = setOfPaths(n);
         auto* page = openRoulette(app, set);
         click(findButton(page, "スタート"));
         app.advance(200 * p + 50); // p running steps: photo p mod n is showing
@@ -107,7 +99,7 @@ private slots:
 
     void passAndFailSoundOnThePagePlayerDuringASpin() {
         AppHarness app;
-        auto* page = openRoulette(app, setOf(4));
+        auto* page = openRoulette(app, setOfPaths(4));
         click(findButton(page, "スタート"));
         app.advance(500);
         click(findButton(page, "合格"));
@@ -128,7 +120,7 @@ private slots:
 
     void aSetWithoutPhotosDoesNotSpin() {
         AppHarness app;
-        auto* page = openRoulette(app, setOf(0));
+        auto* page = openRoulette(app, setOfPaths(0));
         click(findButton(page, "スタート"));
         QVERIFY(findButton(page, "スタート")->isEnabled());
         QVERIFY(shown(page).isEmpty());
@@ -139,7 +131,7 @@ private slots:
 
     void leavingInTheRunningPhaseLetsTheSpinRunOutBeneath() {
         AppHarness app;
-        auto set = setOf(10);
+        auto set = setOfPaths(10);
         auto* page = openRoulette(app, set);
         click(findButton(page, "スタート"));
         app.advance(1000); // five running steps
@@ -163,7 +155,7 @@ private slots:
 
     void comingBackGivesAFreshRoulette() {
         AppHarness app;
-        auto set = setOf(5);
+        auto set = setOfPaths(5);
         app.navigator()->push(new app::SlideScreen(set));
         app.settle();
         click(findButton(app.top(), "ルーレット画面"));

@@ -15,17 +15,9 @@ using namespace testing;
 using app::PhotoModel;
 
 namespace {
-std::shared_ptr<PhotoModel> setOf(int n) {
-    QStringList paths;
-    for (int i = 0; i < n; ++i)
-        paths << QStringLiteral("/photos/s%1.jpg").arg(i);
-    return std::make_shared<PhotoModel>(QStringLiteral("set"), paths);
-}
 
 app::SlideScreen* openSlides(AppHarness& app, const std::shared_ptr<PhotoModel>& set) {
-    app.navigator()->push(new app::SlideScreen(set));
-    app.settle();
-    return qobject_cast<app::SlideScreen*>(app.top());
+    return pushPage(app, new app::SlideScreen(set));
 }
 
 QString shown(app::SlideScreen* page) {
@@ -54,7 +46,7 @@ private slots:
     void showsEachPhotoForFiveSecondsThenResets() {
         QFETCH(int, n);
         AppHarness app;
-        auto set = setOf(n);
+        auto set = setOfPaths(n);
         auto* page = openSlides(app, set);
         QVERIFY(shown(page).isEmpty());
         app.console().clear();
@@ -102,7 +94,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, next);
         AppHarness app;
-        auto set = setOf(5);
+        auto set = setOfPaths(5);
         auto* page = openSlides(app, set);
         click(findButton(page, "スライドスタート"));
         app.advance(7000);
@@ -127,7 +119,7 @@ private slots:
 
     void theWaysOutCarryTheSameSet() {
         AppHarness app;
-        auto set = setOf(2);
+        auto set = setOfPaths(2);
         auto* page = openSlides(app, set);
         click(findButton(page, "全写真を表示"));
         app.settle();
@@ -154,7 +146,7 @@ private slots:
         QFETCH(bool, keyboard);
         AppHarness app;
         QApplication::setActiveWindow(app.view()); // a click gives focus in an active window
-        auto* page = openSlides(app, setOf(3));
+        auto* page = openSlides(app, setOfPaths(3));
         auto* start = qobject_cast<app::ColorButton*>(findButton(page, "スライドスタート"));
         auto* grid = qobject_cast<app::ColorButton*>(findButton(page, "全写真を表示"));
         QVERIFY(start && grid);

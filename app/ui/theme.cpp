@@ -1,5 +1,7 @@
 #include "ui/theme.h"
 
+#include <QPalette>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,17 @@ QFont font(double pixelSize, int weight) {
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
     f.setWeight(static_cast<QFont::Weight>(weight));
     return f;
+}
+
+int px(double value) {
+    return std::max(0, static_cast<int>(std::lround(value)));
+}
+
+void useWhiteBackground(QWidget* page) {
+    QPalette white = page->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page->setPalette(white);
+    page->setAutoFillBackground(true);
 }
 
 } // namespace app::theme

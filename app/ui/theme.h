@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 namespace app::theme {
 
 inline const QString kFontFamily = QStringLiteral("NotoSansJP");
@@ -21,5 +23,11 @@ inline const QColor kText{0, 0, 0, 0xDD};
 // The theme font at a size in logical pixels (rounded to whole pixels) and a CSS weight
 // (400, 700, 900).
 QFont font(double pixelSize, int weight = 400);
+
+// A size from W or H in whole logical pixels (never negative).
+int px(double value);
+
+// Gives a page the white background its Part asks for.
+void useWhiteBackground(QWidget* page);
 
 } // namespace app::theme

@@ -245,4 +245,11 @@ ProbeRun runStorageProbe(const QStringList& arguments, const QString& configHome
     return run;
 }
 
+std::shared_ptr<app::PhotoModel> setOfPaths(int n) {
+    QStringList paths;
+    for (int i = 0; i < n; ++i)
+        paths << QStringLiteral("/photos/p%1.jpg").arg(i);
+    return std::make_shared<app::PhotoModel>(QStringLiteral("set"), paths);
+}
+
 } // namespace testing

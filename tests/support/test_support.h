@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fake_preference_store.h"
+#include "model/photo_model.h"
 #include "platform/navigator.h"
 #include "platform/scheduler.h"
 #include "platform/service_registry.h"
@@ -184,5 +185,16 @@ QStringList visibleTexts(QWidget* root);
 void click(QAbstractButton* button);
 // Presses at a point of a widget with the mouse.
 void clickAt(QWidget* widget, QPoint pos);
+
+// A set of n photos at paths that need not exist ("/photos/p0.jpg", ...): enough for the
+// timelines, which follow what the pages are asked to show.
+std::shared_ptr<app::PhotoModel> setOfPaths(int n);
+
+// Pushes page on the app's navigation stack as a forward move, lets it settle, and returns it.
+template <typename Page> Page* pushPage(AppHarness& app, Page* page) {
+    app.navigator()->push(page);
+    app.settle();
+    return qobject_cast<Page*>(app.top());
+}
 
 } // namespace testing

@@ -1,5 +1,6 @@
 #include "ui/widgets/photo_grid_page.h"
 
+#include "ui/theme.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_grid.h"
 
@@ -12,10 +13,7 @@ namespace app {
 PhotoGridPage::PhotoGridPage(QList<platform::ImageSource> photos, QWidget* parent)
     : QWidget(parent), header_(new PageHeader(QStringLiteral("全写真"), this)),
       grid_(new PhotoGrid(this)) {
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    theme::useWhiteBackground(this);
     grid_->setPlacement(platform::PhotoView::Placement::Centered);
     grid_->setCellMargin(8);
     // The number of cells is the number of photos when the page is built.

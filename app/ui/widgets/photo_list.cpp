@@ -65,12 +65,9 @@ QCoro::Task<> PhotoList::open(PhotoModelPtr set) {
     if (!self)
         co_return;
     checking_ = false;
-    QWidget* page = window();
-    for (QWidget* w = this; w; w = w->parentWidget())
-        if (w->parentWidget() && qobject_cast<platform::Navigator*>(w->parentWidget()))
-            page = w;
     if (missing) {
-        alertMissingPath(page);
+        // The dialog covers the whole chooser page, whatever widget of it is given.
+        alertMissingPath(this);
     } else if (auto* navigator = platform::Navigator::of(this)) {
         navigator->push(new SlideScreen(set));
     }

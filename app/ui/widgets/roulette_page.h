@@ -7,6 +7,7 @@
 #include "platform/image_source.h"
 #include "platform/scheduler.h"
 #include "platform/services.h"
+#include "ui/widgets/photo_stage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,6 @@ class PhotoView;
 namespace app {
 
 class ColorButton;
-class PageHeader;
 class RoulettePage;
 
 struct RouletteTiming {
@@ -60,10 +60,10 @@ private:
     QPointer<RoulettePage> page_;
 };
 
-class RoulettePage : public QWidget {
+class RoulettePage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoArea() const { return photoArea_; }
+    platform::PhotoView* photoArea() const { return photoView(); }
     RouletteState* rouletteState() const { return state_; }
 
     // Applies the state: the photo, and the start/stop button's text, colour and enabling.
@@ -79,20 +79,21 @@ protected:
     // Pushes the new slideshow page that the back arrow leads to.
     virtual void goBack() = 0;
 
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    // The photo on show and the next ones, at the photo area's size; the first few are due
+    // within moments at the running pace.
+    QList<platform::ImageSource> upcomingPhotos() const override;
+    int dueSoonCount() const override { return kDueSoon; }
+    void layOutSide(double w) override;
 
 private:
     friend class RouletteState;
+    static constexpr int kPrefetchAhead = 8;
+    static constexpr int kDueSoon = 4;
+
     void startOrStop();
     void back();
-    // The photos the next steps will show are decoded ahead, at the photo area's size.
-    void prefetchAhead();
 
     RouletteState* state_ = nullptr;
-    PageHeader* header_;
-    platform::PhotoView* photoArea_;
     QLabel* heading_;
     ColorButton* startStop_;
     ColorButton* pass_;

@@ -19,14 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-
 namespace app {
-
-namespace {
-int px(double v) {
-    return std::max(0, static_cast<int>(std::lround(v)));
-}
-} // namespace
 
 void SetEditorState::initPhotoList() {
     runLoad();
@@ -73,10 +66,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
       registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)) {
     state_->setParent(this);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    theme::useWhiteBackground(this);
 
     nameBox_->setObjectName(QStringLiteral("nameBox"));
     nameBox_->setStyleSheet(
@@ -154,16 +144,16 @@ void SetEditorPage::rebuild() {
 void SetEditorPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const double w = width();
-    const int margin = px(w / style_.marginDivisor);
+    const int margin = theme::px(w / style_.marginDivisor);
     column_->setContentsMargins(margin, margin, margin, margin);
     header_->setSizes(24, w / 30);
-    nameBox_->setFixedSize(px(w / 1.3), px(w / style_.nameBoxHeightDivisor));
+    nameBox_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
     name_->setFont(theme::font(w / 30, 900));
     nameLabel_->setFont(theme::font(std::max(10.0, w / 90)));
     for (ColorButton* button : {add_, middle_, register_})
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)
-        registerBox_->setFixedWidth(px(w / 4));
+        registerBox_->setFixedWidth(theme::px(w / 4));
     column_->invalidate();
     rebuild();
 }

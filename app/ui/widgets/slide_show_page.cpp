@@ -1,27 +1,19 @@
 #include "ui/widgets/slide_show_page.h"
 
 #include "platform/console.h"
-#include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/page_header.h"
 
-#include <QHBoxLayout>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 #include <chrono>
-#include <cmath>
 
 namespace app {
 
 namespace {
 constexpr auto kSlideStep = std::chrono::microseconds(5'000'000);
 const QString kCameraSound = QStringLiteral("sounds/camera.mp3");
-int px(double v) {
-    return std::max(0, static_cast<int>(std::lround(v)));
-}
 } // namespace
 
 SlideShowState::SlideShowState(SlideShowPage* page)
@@ -53,45 +45,14 @@ QCoro::Task<> SlideShowState::run(int lastIndex) {
 }
 
 SlideShowPage::SlideShowPage(QWidget* parent)
-    : QWidget(parent), header_(new PageHeader(QStringLiteral("スライドショー"), this)),
-      photoBox_(new platform::PhotoView(this)),
+    : PhotoStage(QStringLiteral("スライドショー"), parent),
       start_(new ColorButton(QStringLiteral("スライドスタート"), theme::kBlue, Qt::white, this)),
       grid_(new ColorButton(QStringLiteral("全写真を表示"), theme::kGrey, Qt::white, this)),
-      roulette_(new ColorButton(QStringLiteral("ルーレット画面"), theme::kGreen, Qt::white, this)),
-      buttonColumn_(new QWidget(this)) {
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-    photoBox_->setPlacement(platform::PhotoView::Placement::Centered);
-    photoBox_->setAccessibleName(QStringLiteral("写真"));
+      roulette_(new ColorButton(QStringLiteral("ルーレット画面"), theme::kGreen, Qt::white, this)) {
+    for (ColorButton* b : {start_, grid_, roulette_})
+        addSideItem(b);
 
-    auto* buttons = new QVBoxLayout(buttonColumn_);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
-    buttons->addStretch(1);
-    for (ColorButton* b : {start_, grid_, roulette_}) {
-        auto* cell = new QHBoxLayout;
-        cell->setContentsMargins(8, 8, 8, 8);
-        cell->addWidget(b);
-        buttons->addLayout(cell);
-    }
-    buttons->addStretch(1);
-
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    row->addStretch(1);
-    row->addWidget(photoBox_, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    row->addWidget(buttonColumn_);
-    row->addStretch(1);
-
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(0);
-    column->addWidget(header_);
-    column->addLayout(row, 1);
-
-    connect(header_, &PageHeader::backPressed, this, [this] { stopAnd(&SlideShowPage::goBack); });
+    connect(header(), &PageHeader::backPressed, this, [this] { stopAnd(&SlideShowPage::goBack); });
     connect(grid_, &QPushButton::clicked, this, [this] { stopAnd(&SlideShowPage::openGrid); });
     connect(roulette_, &QPushButton::clicked, this,
             [this] { stopAnd(&SlideShowPage::openRoulette); });
@@ -120,50 +81,27 @@ void SlideShowPage::redraw() {
         return;
     const bool showing =
         !state_->isStopped && state_->photoIndex >= 0 && state_->photoIndex < photoCount();
-    photoBox_->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
+    photoBox()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
     start_->setEnabled(state_->isStopped);
     if (showing)
         prefetchAhead();
 }
 
-void SlideShowPage::prefetchAhead() {
+QList<platform::ImageSource> SlideShowPage::upcomingPhotos() const {
     QList<platform::ImageSource> upcoming;
-    if (isVisible() && state_) {
-        const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
-        for (int i = next; i < std::min(next + 2, photoCount()); ++i)
-            upcoming.append(photoAt(i));
-    }
-    // A hidden page asks for nothing: its list is given up.
-    platform::ImagePipeline::instance().prefetch(this, upcoming,
-                                                 photoBox_->size() * devicePixelRatioF());
+    if (!state_)
+        return upcoming;
+    const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
+    for (int i = next; i < std::min(next + 2, photoCount()); ++i)
+        upcoming.append(photoAt(i));
+    return upcoming;
 }
 
-void SlideShowPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    prefetchAhead();
-}
-
-void SlideShowPage::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    prefetchAhead();
-}
-
-void SlideShowPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const double w = width();
-    const double h = height();
-    const int margin = px(w / 100);
-    layout()->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(24, w / 30);
-    // The box never grows beyond the space below the header.
-    const int below = height() - 2 * margin - header_->sizeHint().height();
-    photoBox_->setFixedSize(px(w * 0.7), std::max(0, std::min(px(h * 0.8), below)));
+void SlideShowPage::layOutSide(double w) {
     for (ColorButton* b : {start_, grid_, roulette_}) {
-        b->setFixedSize(px(w / 5), px(w / 15));
+        b->setFixedSize(theme::px(w / 5), theme::px(w / 15));
         b->setFont(theme::font(w / 50));
     }
-    layout()->invalidate();
-    prefetchAhead();
 }
 
 } // namespace app

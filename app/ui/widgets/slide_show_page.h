@@ -6,6 +6,7 @@
 
 #include "platform/image_source.h"
 #include "platform/services.h"
+#include "ui/widgets/photo_stage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +22,6 @@ class PhotoView;
 namespace app {
 
 class ColorButton;
-class PageHeader;
 class SlideShowPage;
 
 // The changing state of a slideshow page, made with the page and living as long as it.
@@ -44,10 +44,10 @@ private:
     QPointer<SlideShowPage> page_;
 };
 
-class SlideShowPage : public QWidget {
+class SlideShowPage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoBox() const { return photoBox_; }
+    platform::PhotoView* photoBox() const { return photoView(); }
     SlideShowState* slideState() const { return state_; }
 
     // Applies the state: the photo on show (none while stopped) and the start button's state.
@@ -65,24 +65,19 @@ protected:
     virtual void openGrid() = 0;
     virtual void openRoulette() = 0;
 
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    // The next two photos of the run (the first two before it starts).
+    QList<platform::ImageSource> upcomingPhotos() const override;
+    void layOutSide(double w) override;
 
 private:
     friend class SlideShowState;
     // Every way out first requests a stop of the run and redraws.
     void stopAnd(void (SlideShowPage::*leave)());
-    // The photos that come next are decoded ahead, so each shows at its step.
-    void prefetchAhead();
 
     SlideShowState* state_ = nullptr;
-    PageHeader* header_;
-    platform::PhotoView* photoBox_;
     ColorButton* start_;
     ColorButton* grid_;
     ColorButton* roulette_;
-    QWidget* buttonColumn_;
 };
 
 } // namespace app

@@ -1,0 +1,53 @@
+// PhotoStage: what the slideshow and roulette pages share: the header, a photo area W × 0.7 by
+// H × 0.8 (never higher than the space below the header) beside a vertically centred column of
+// controls, a white background with a W/100 margin, and the decoding ahead of the photos that
+// come next, given up when the page is hidden.
+#pragma once
+
+#include "platform/image_source.h"
+
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace platform {
+class PhotoView;
+}
+
+namespace app {
+
+class PageHeader;
+
+class PhotoStage : public QWidget {
+    Q_OBJECT
+public:
+    platform::PhotoView* photoView() const { return photo_; }
+
+protected:
+    PhotoStage(const QString& title, QWidget* parent);
+
+    PageHeader* header() const { return header_; }
+    // Adds a control to the column beside the photo, with 8 logical pixels around it.
+    void addSideItem(QWidget* item);
+
+    // The photos the next steps will show, soonest first, and how many of them are due soon.
+    virtual QList<platform::ImageSource> upcomingPhotos() const = 0;
+    virtual int dueSoonCount() const { return 0; }
+    // Sizes the side controls for the page width w.
+    virtual void layOutSide(double w) = 0;
+
+    // Hands the pipeline the current list of photos to decode ahead (none while hidden).
+    void prefetchAhead();
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    PageHeader* header_;
+    platform::PhotoView* photo_;
+    QVBoxLayout* side_;
+};
+
+} // namespace app
