@@ -3,6 +3,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSpacerItem>
@@ -11,8 +12,8 @@
 namespace app {
 
 namespace {
-// The left-pointing arrow of the back control, drawn at any size.
-QIcon arrowIcon(int size, qreal dpr) {
+// The left-pointing arrow of the back control, drawn once per size and shared by every page.
+QIcon drawArrowIcon(int size, qreal dpr) {
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -32,6 +33,13 @@ QIcon arrowIcon(int size, qreal dpr) {
     path.closeSubpath();
     p.fillPath(path, theme::kText);
     return QIcon(pm);
+}
+QIcon arrowIcon(int size, qreal dpr) {
+    static QHash<QPair<int, qreal>, QIcon> drawn;
+    auto it = drawn.find({size, dpr});
+    if (it == drawn.end())
+        it = drawn.insert({size, dpr}, drawArrowIcon(size, dpr));
+    return *it;
 }
 } // namespace
 
