@@ -35,17 +35,43 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("extensions");
         QTest::addColumn<QString>("filter");
-        // File names are case-sensitive here, so the cameras' upper-case names are listed too.
+        // File names are case-sensitive here, so the cameras' upper-case names are listed too,
+        // and ".jpeg" is the same format as ".jpg".
         QTest::newRow("images") << "images" << QStringList{"jpg", "png"}
-                                << "images (*.jpg *.png *.JPG *.PNG)";
+                                << "images (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)";
         QTest::newRow("upper case given")
-            << "photos" << QStringList{"jpg", "JPG"} << "photos (*.jpg *.JPG)";
+            << "photos" << QStringList{"jpg", "JPG"} << "photos (*.jpg *.jpeg *.JPG *.JPEG)";
+        QTest::newRow("jpeg given")
+            << "photos" << QStringList{"jpeg"} << "photos (*.jpeg *.jpg *.JPEG *.JPG)";
+        QTest::newRow("other formats alone")
+            << "pictures" << QStringList{"png", "gif"} << "pictures (*.png *.gif *.PNG *.GIF)";
     }
     void theFilterNamesTheGroupAndItsExtensions() {
         QFETCH(QString, label);
         QFETCH(QStringList, extensions);
         QFETCH(QString, filter);
         QCOMPARE(platform::QtFileDialog::nameFilter({label, extensions}), filter);
+    }
+
+    // Where the dialog matches names case-sensitively, the filter still lets a camera's
+    // "IMG_0001.JPG" and the ".jpeg" spelling through, and nothing else.
+    void theImagesFilterMatchesEveryCaseAndSpelling() {
+        QTemporaryDir dir;
+        const QStringList wanted{"IMG_0001.JPG", "b.jpeg", "c.PNG", "d.png", "e.jpg", "g.JPEG"};
+        for (const QString& name : wanted + QStringList{"f.gif", "h.jpg.txt", "jpg"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString filter = platform::QtFileDialog::nameFilter(kImages);
+        const qsizetype open = filter.indexOf('(');
+        const QStringList patterns =
+            filter.mid(open + 1, filter.size() - open - 2).split(' ', Qt::SkipEmptyParts);
+        QStringList matched =
+            QDir(dir.path()).entryList(patterns, QDir::Files | QDir::CaseSensitive);
+        matched.sort();
+        QStringList expected = wanted;
+        expected.sort();
+        QCOMPARE(matched, expected);
     }
 
     void theQtDialogAsksForOneFileAndCompletesWithItsPath_data() {
@@ -73,7 +99,8 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shown->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(shown->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(shown->nameFilters(), QStringList{"images (*.jpg *.png *.JPG *.PNG)"});
+        QCOMPARE(shown->nameFilters(),
+                 QStringList{"images (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"});
         QCOMPARE(shown->windowModality(), Qt::WindowModal);
         if (accept) {
             shown->setDirectory(dir.path());

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -18,6 +20,41 @@ QCoro::Task<bool> LocalFileSystem::exists(QString path) {
     };
     QFuture<bool> answer = QtConcurrent::run(job);
     co_return co_await answer;
+}
+
+QCoro::Task<PhotoScan> LocalFileSystem::scanPhotos(QStringList paths, ScanProgress progress) {
+    // Listing a folder of a thousand photos is not for the UI thread either.
+    auto list = [paths] { return expandDroppedPaths(paths); };
+    QFuture<QStringList> listed = QtConcurrent::run(list);
+    const QStringList files = co_await listed;
+    PhotoScan scan;
+    if (files.isEmpty())
+        co_return scan;
+    // The files are checked on every core; the watcher hands the progress over to the UI thread
+    // a few times a second at most.
+    QFuture<bool> checked = QtConcurrent::mapped(files, &isPhotoFile);
+    QFutureWatcher<bool> watcher;
+    if (progress) {
+        const int total = int(files.size());
+        QObject::connect(&watcher, &QFutureWatcher<bool>::progressValueChanged, &watcher,
+                         [progress, total](int done) { progress(done, total); });
+    }
+    watcher.setFuture(checked);
+    co_await checked;
+    const QList<bool> photo = checked.results();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (i < photo.size() && photo.at(i))
+            scan.photos.append(files.at(i));
+        else
+            ++scan.skipped;
+    }
+    co_return scan;
+}
+
+QCoro::Task<QStringList> LocalFileSystem::findMovedPhotos(QStringList paths, QString folder) {
+    auto find = [paths, folder] { return movedPhotosIn(paths, folder); };
+    QFuture<QStringList> found = QtConcurrent::run(find);
+    co_return co_await found;
 }
 
 namespace {

@@ -44,16 +44,31 @@ struct DialogClosed {
 QtFileDialog::QtFileDialog(QWidget* parent) : parent_(parent) {}
 
 QString QtFileDialog::nameFilter(const FileFilterGroup& group) {
-    QStringList patterns;
-    for (const QString& extension : group.extensions)
-        patterns.append(QStringLiteral("*.") + extension);
-#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+    QStringList extensions;
+    const auto add = [&extensions](const QString& extension) {
+        if (!extensions.contains(extension))
+            extensions.append(extension);
+    };
+    // Other spellings of the same format: a camera's "IMG_0001.jpeg" is a JPEG too.
+    const QStringList sameFormat{QStringLiteral("jpg"), QStringLiteral("jpeg")};
     for (const QString& extension : group.extensions) {
-        const QString upper = extension.toUpper();
-        if (upper != extension && !group.extensions.contains(upper))
-            patterns.append(QStringLiteral("*.") + upper);
+        add(extension);
+        const QString lower = extension.toLower();
+        if (!sameFormat.contains(lower))
+            continue;
+        const bool upper = extension != lower;
+        for (const QString& spelling : sameFormat)
+            add(upper ? spelling.toUpper() : spelling);
     }
+#if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
+    // File names are case-sensitive here, and the dialog's filter may be too.
+    const QStringList given = extensions;
+    for (const QString& extension : given)
+        add(extension.toUpper());
 #endif
+    QStringList patterns;
+    for (const QString& extension : std::as_const(extensions))
+        patterns.append(QStringLiteral("*.") + extension);
     return QStringLiteral("%1 (%2)").arg(group.label, patterns.join(QLatin1Char(' ')));
 }
 

@@ -13,7 +13,8 @@
 namespace app {
 
 namespace {
-const SetEditorStyle kEditStyle{100, 10, QStringLiteral("セットを削除"), theme::kGrey, true, 10};
+const SetEditorStyle kEditStyle{100, 10,  QStringLiteral("セットを削除"), theme::kGrey, true,
+                                10,  true};
 
 bool indexInRange(int index, const PhotoModelList& list) {
     if (index >= 0 && index < static_cast<int>(list.size()))

@@ -6,7 +6,8 @@
 namespace app {
 
 namespace {
-const SetEditorStyle kRegisterStyle{80, 8, QStringLiteral("写真を全て削除"), theme::kRed, false, 8};
+const SetEditorStyle kRegisterStyle{80, 8,    QStringLiteral("写真を全て削除"), theme::kRed, false,
+                                    8,  false};
 }
 
 RegisterScreen::RegisterScreen(QWidget* parent) : RegisterScreen(new RegisterScreenState, parent) {}

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
 #include <QAbstractListModel>
+#include <QCursor>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -52,7 +54,7 @@ protected:
 // One row per photo; the name is what screen readers announce for the cell.
 class PhotoGrid::Model : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit Model(PhotoGrid* grid) : QAbstractListModel(grid), grid_(grid) {}
 
     QList<ImageSource> sources;
 
@@ -64,6 +66,10 @@ public:
             return {};
         if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
             return QFileInfo(sources.at(index.row()).name).fileName();
+        // The item view shows it as the cell's tooltip.
+        if (role == Qt::ToolTipRole && !grid_->errorCellHint_.isEmpty() &&
+            grid_->cellShowsError(index.row()))
+            return grid_->errorCellHint_;
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -74,6 +80,9 @@ public:
         sources = list;
         endResetModel();
     }
+
+private:
+    PhotoGrid* grid_;
 };
 
 class PhotoGrid::Delegate : public QAbstractItemDelegate {
@@ -112,6 +121,10 @@ PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this
     // cells of a fifth of the width share a row.
     setViewportMargins(0, 0, -1, 0);
     MyCustomScrollBehavior::apply(this);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!errorCellHint_.isEmpty() && cellShowsError(index.row()))
+            emit errorCellClicked(index.row());
+    });
 }
 
 PhotoGrid::~PhotoGrid() {
@@ -180,6 +193,30 @@ void PhotoGrid::setRemovable(bool removable) {
             delete cells_[std::size_t(index)].cross.data();
     }
     placeCrosses();
+}
+
+void PhotoGrid::setErrorCellHint(const QString& hint) {
+    errorCellHint_ = hint;
+    // The cursor follows the mouse over the cells, pressed or not.
+    viewport()->setMouseTracking(!hint.isEmpty());
+    if (!hint.isEmpty() && viewport()->underMouse())
+        updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+    else
+        viewport()->unsetCursor();
+}
+
+void PhotoGrid::updateCursor(QPoint viewportPos) {
+    const int index = indexAt(viewportPos).row();
+    if (!errorCellHint_.isEmpty() && index >= 0 && cellShowsError(index))
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+bool PhotoGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::MouseMove && !errorCellHint_.isEmpty())
+        updateCursor(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return QListView::viewportEvent(event);
 }
 
 int PhotoGrid::cellSize() const {
@@ -395,6 +432,9 @@ void PhotoGrid::cellDecoded(int index, const QImage& image) {
         cell.state = Cell::State::Failed;
         cell.image = QImage();
         requestErrorImage();
+        // The mouse may rest on the cell that has just turned out to be missing.
+        if (!errorCellHint_.isEmpty() && viewport()->underMouse())
+            updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
     } else {
         cell.state = Cell::State::Shown;
         cell.image = image;
@@ -434,6 +474,8 @@ void PhotoGrid::requestErrorImage() {
         errorTicket_ = 0;
         errorImage_ = image;
         viewport()->update();
+        if (!errorCellHint_.isEmpty() && viewport()->underMouse())
+            updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
     });
 }
 

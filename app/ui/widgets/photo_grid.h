@@ -35,6 +35,9 @@ public:
     void setErrorImage(const platform::ImageSource& source);
     // Whether each cell carries a red circle with a black cross at its top right.
     void setRemovable(bool removable);
+    // With a hint, a cell that shows the error image can be clicked: it has a pointing cursor
+    // and the hint as its tooltip, and a click emits errorCellClicked. None by default.
+    void setErrorCellHint(const QString& hint);
 
     // The side of one square cell in logical pixels.
     int cellSize() const;
@@ -50,6 +53,8 @@ public:
 signals:
     // The cross of the cell at index was pressed.
     void removeRequested(int index);
+    // The cell at index, which shows the error image, was clicked (see setErrorCellHint).
+    void errorCellClicked(int index);
     // The decode of the cell at index is done: it shows its photo, or its photo cannot be read.
     void cellReady(int index);
 
@@ -59,6 +64,7 @@ protected:
     // A hidden grid drops its decoded images; it builds its cells again when it is shown.
     void hideEvent(QHideEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
 
 private:
@@ -90,6 +96,8 @@ private:
     void addCross(int index);
     void placeCrosses();
     void paintCell(QPainter* painter, const QRect& rect, int index) const;
+    // The pointing cursor over a cell that can be clicked, the usual one elsewhere.
+    void updateCursor(QPoint viewportPos);
 
     Model* model_;
     std::vector<Cell> cells_;
@@ -102,6 +110,7 @@ private:
     QSize errorBox_;
     platform::ImagePipeline::Ticket errorTicket_ = 0;
     bool removable_ = false;
+    QString errorCellHint_;
     QPointer<platform::ImagePipeline> pipeline_;
     QMetaObject::Connection sourceChanged_;
 };

@@ -5,21 +5,42 @@
 #include "ui/screens/edit_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
+#include "ui/widgets/drop_highlight.h"
 #include "ui/widgets/page_header.h"
+#include "ui/widgets/page_notice.h"
 #include "ui/widgets/photo_grid.h"
 #include "util/back_animation.h"
 #include "util/shared_preferences_utils.h"
 
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace app {
+
+namespace {
+
+// Checks that take longer than this show a progress line.
+constexpr std::chrono::milliseconds kProgressAfter{500};
+
+// What the dialog offers: the filter group of the editing screens.
+platform::FileFilterGroup imagesFilter() {
+    platform::FileFilterGroup images;
+    images.label = QStringLiteral("images");
+    images.extensions = QStringList{QStringLiteral("jpg"), QStringLiteral("png")};
+    return images;
+}
+
+} // namespace
 
 void SetEditorState::initPhotoList() {
     runLoad();
@@ -64,9 +85,12 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
       middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
-      registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)) {
+      registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)),
+      dropHighlight_(new DropHighlight(this)), notice_(new PageNotice(this)) {
     state_->setParent(this);
     theme::useWhiteBackground(this);
+    // Files and folders dropped anywhere on the page are added as photos.
+    setAcceptDrops(true);
 
     nameBox_->setObjectName(QStringLiteral("nameBox"));
     nameBox_->setStyleSheet(
@@ -93,6 +117,12 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     grid_->setErrorImage(
         platform::ImageSource::asset(QStringLiteral("assets/images/errorImage.png")));
     grid_->setCellMargin(8);
+    if (style.locateMissing)
+        grid_->setErrorCellHint(QStringLiteral("クリックして写真の場所を指定"));
+    // The notice sits at the foot of the grid, wherever the layout puts it.
+    grid_->installEventFilter(this);
+    // The name field takes dragged text as usual, but files dragged over it are the page's.
+    name_->installEventFilter(this);
 
     auto* registerLayout = new QHBoxLayout(registerBox_);
     registerLayout->setContentsMargins(0, 0, 0, 0);
@@ -124,6 +154,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
             rebuild();
         }
     });
+    connect(grid_, &PhotoGrid::errorCellClicked, this, [this](int index) { locatePhoto(index); });
     connect(add_, &QPushButton::clicked, this, [this] { openImageFile(); });
     connect(middle_, &QPushButton::clicked, this, [this] { middleButtonPressed(); });
     connect(register_, &QPushButton::clicked, this, [this] { registerSet(); });
@@ -154,8 +185,214 @@ void SetEditorPage::resizeEvent(QResizeEvent* event) {
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)
         registerBox_->setFixedWidth(theme::px(w / 4));
+    dropHighlight_->setTextSize(w / 30);
+    notice_->setTextSize(std::max(12.0, w / 64));
     column_->invalidate();
     rebuild();
+}
+
+bool SetEditorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        notice_->placeOver(grid_->geometry());
+        return false;
+    }
+    if (watched != name_)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!carriesFiles(drop))
+            return false;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+    }
+    case QEvent::DragLeave:
+        dropHighlight_->hide();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SetEditorPage::carriesFiles(const QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+void SetEditorPage::acceptAsCopy(QDropEvent* event) {
+    // The files stay where they are: a move would let the source delete them after the drop.
+    if (event->possibleActions() & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (event->possibleActions() & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void SetEditorPage::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void SetEditorPage::dragMoveEvent(QDragMoveEvent* event) {
+    if (!carriesFiles(event)) {
+        event->ignore();
+        return;
+    }
+    acceptAsCopy(event);
+    if (event->isAccepted()) {
+        dropHighlight_->raise();
+        dropHighlight_->show();
+    }
+}
+
+void SetEditorPage::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    dropHighlight_->hide();
+}
+
+void SetEditorPage::dropEvent(QDropEvent* event) {
+    dropHighlight_->hide();
+    if (!carriesFiles(event)) {
+        event->ignore();
+        return;
+    }
+    acceptAsCopy(event);
+    if (!event->isAccepted())
+        return;
+    Drop drop;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            drop.paths.append(QFileInfo(url.toLocalFile()).absoluteFilePath());
+        else
+            ++drop.notFiles;
+    }
+    drops_.push_back(std::move(drop));
+    takeDrops();
+}
+
+QCoro::Task<> SetEditorPage::takeDrops() {
+    if (takingDrops_)
+        co_return; // the drop is taken in after those before it
+    takingDrops_ = true;
+    QPointer<SetEditorPage> self(this);
+    while (!drops_.empty()) {
+        Drop drop = std::move(drops_.front());
+        drops_.pop_front();
+        const quint64 scan = ++scanSerial_;
+        scanChecked_ = 0;
+        scanTotal_ = 0;
+        progressShown_ = false;
+        // A check that is over within half a second does without a progress line.
+        platform::services().schedulerOrDefault().callAfter(
+            std::chrono::duration_cast<platform::Micros>(kProgressAfter), [self, scan](bool fired) {
+                if (fired && self)
+                    self->showDropProgress(scan);
+            });
+        auto progress = [self, scan](int checked, int total) {
+            if (!self || self->scanSerial_ != scan)
+                return;
+            self->scanChecked_ = checked;
+            self->scanTotal_ = total;
+            if (self->progressShown_)
+                self->showDropProgress(scan);
+        };
+        QCoro::Task<platform::PhotoScan> checking =
+            platform::services().fileSystemOrDefault().scanPhotos(drop.paths, progress);
+        platform::PhotoScan found = co_await checking;
+        if (!self)
+            co_return;
+        ++scanSerial_; // the check is over: no progress line any more
+        workingPaths().append(found.photos);
+        rebuild();
+        tellDropOutcome(int(found.photos.size()), found.skipped + drop.notFiles);
+    }
+    takingDrops_ = false;
+    auto waiters = std::move(dropWaiters_);
+    for (auto waiter : waiters)
+        waiter.resume();
+    if (self)
+        emit dropsTaken();
+}
+
+void SetEditorPage::showDropProgress(quint64 scan) {
+    if (scan != scanSerial_ || !takingDrops_)
+        return;
+    progressShown_ = true;
+    notice_->showUntilReplaced(
+        scanTotal_ > 0
+            ? QStringLiteral("写真を確認しています… %1 / %2").arg(scanChecked_).arg(scanTotal_)
+            : QStringLiteral("写真を確認しています…"));
+}
+
+void SetEditorPage::tellDropOutcome(int added, int skipped) {
+    QString text;
+    if (added > 0 && skipped > 0)
+        text = QStringLiteral("写真を%1枚追加しました。画像ではないファイル%2件はスキップしました")
+                   .arg(added)
+                   .arg(skipped);
+    else if (added > 0)
+        text = QStringLiteral("写真を%1枚追加しました").arg(added);
+    else if (skipped > 0)
+        text = QStringLiteral("画像ではないファイル%1件はスキップしました").arg(skipped);
+    else
+        text = QStringLiteral("追加できる写真はありませんでした");
+    notice_->showFor(text);
+}
+
+QCoro::Task<> SetEditorPage::locatePhoto(int index) {
+    if (locating_ || index < 0 || index >= workingPaths().size())
+        co_return;
+    auto dialog = platform::services().fileDialog;
+    if (!dialog) {
+        platform::printLine(QStringLiteral("No file-open dialog is available"));
+        co_return;
+    }
+    QPointer<SetEditorPage> self(this);
+    locating_ = true;
+    const QString missing = workingPaths().at(index);
+    QCoro::Task<std::optional<QString>> asking = dialog->openFile(imagesFilter());
+    const std::optional<QString> chosen = co_await asking;
+    if (!self)
+        co_return;
+    if (!chosen) {
+        locating_ = false;
+        co_return;
+    }
+    // The other missing photos are looked for beside the one the user found.
+    const QStringList before = workingPaths();
+    QCoro::Task<QStringList> finding = platform::services().fileSystemOrDefault().findMovedPhotos(
+        before, QFileInfo(*chosen).absolutePath());
+    const QStringList moved = co_await finding;
+    if (!self)
+        co_return;
+    locating_ = false;
+    QHash<QString, QString> relinked{{missing, *chosen}};
+    for (qsizetype i = 0; i < before.size() && i < moved.size(); ++i)
+        if (!moved.at(i).isEmpty() && !relinked.contains(before.at(i)))
+            relinked.insert(before.at(i), moved.at(i));
+    // Entries are matched by their path, so a drop taken in meanwhile changes nothing here.
+    int found = 0;
+    for (QString& path : workingPaths()) {
+        const auto to = relinked.constFind(path);
+        if (to != relinked.cend() && *to != path) {
+            path = *to;
+            ++found;
+        }
+    }
+    rebuild();
+    notice_->showFor(found > 0 ? QStringLiteral("%1枚の写真が見つかりました").arg(found)
+                               : QStringLiteral("写真は見つかりませんでした"));
 }
 
 void SetEditorPage::leave() {
@@ -169,10 +406,8 @@ QCoro::Task<> SetEditorPage::openImageFile() {
         platform::printLine(QStringLiteral("No file-open dialog is available"));
         co_return;
     }
-    platform::FileFilterGroup images;
-    images.label = QStringLiteral("images");
-    images.extensions = QStringList{QStringLiteral("jpg"), QStringLiteral("png")};
-    const std::optional<QString> path = co_await dialog->openFile(images);
+    QCoro::Task<std::optional<QString>> asking = dialog->openFile(imagesFilter());
+    const std::optional<QString> path = co_await asking;
     if (!self || !path)
         co_return;
     workingPaths().append(*path);
@@ -187,6 +422,13 @@ QCoro::Task<> SetEditorPage::registerSet() {
     PhotoModelList* stored = co_await state_->loadedList();
     if (!self)
         co_return;
+    // Photos dropped just before are checked first and go into the set.
+    if (takingDrops_) {
+        DropsWait taken{this};
+        co_await taken;
+        if (!self)
+            co_return;
+    }
     if (stored && registerInto(*stored)) {
         // The page is done; a second press while it slides away writes nothing more.
         leave();

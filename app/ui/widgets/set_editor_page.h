@@ -1,7 +1,8 @@
 // SetEditorPage: what the new set screen and the set edit screen share: the header, the name box,
 // the photo grid with its crosses, the button row, the one load of the stored sets, adding a photo
-// through the file-open dialog, and the way back. The two screens differ only in a short table
-// (SetEditorStyle) and in what their working copy is and what "登録" writes.
+// through the file-open dialog or by dropping files and folders, and the way back. The two screens
+// differ only in a short table (SetEditorStyle) and in what their working copy is and what "登録"
+// writes.
 #pragma once
 
 #include "model/photo_model.h"
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QWidget>
 #include <coroutine>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,9 @@ class QHBoxLayout;
 namespace app {
 
 class ColorButton;
+class DropHighlight;
 class PageHeader;
+class PageNotice;
 class PhotoGrid;
 
 // The state both editing screens keep: their own load of every stored set.
@@ -65,6 +69,7 @@ struct SetEditorStyle {
     QColor middleColor;
     bool registerInBox;  // "登録" in a box W/4 wide
     int buttonRowMargin; // margin around the button row, logical pixels
+    bool locateMissing;  // a click on a missing photo's cell opens the dialog to locate it
 };
 
 class SetEditorPage : public QWidget {
@@ -72,6 +77,10 @@ class SetEditorPage : public QWidget {
 public:
     QLineEdit* nameField() const { return name_; }
     PhotoGrid* grid() const { return grid_; }
+    DropHighlight* dropHighlight() const { return dropHighlight_; }
+    PageNotice* notice() const { return notice_; }
+    // Whether dropped files are still being checked.
+    bool isTakingDrops() const { return takingDrops_; }
 
     // Applies the working copy to the name field and the grid.
     void rebuild();
@@ -91,10 +100,44 @@ protected:
     SetEditorState* editorState() const { return state_; }
 
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Every drop made so far has been taken in (or dropped with the page).
+    void dropsTaken();
 
 private:
+    // One drop: the local paths in the order dropped, and how many dropped things were not
+    // local files at all.
+    struct Drop {
+        QStringList paths;
+        int notFiles = 0;
+    };
+
+    // Resumes the coroutines waiting for the drops being checked.
+    struct DropsWait {
+        SetEditorPage* page;
+        bool await_ready() const noexcept { return !page->takingDrops_; }
+        void await_suspend(std::coroutine_handle<> waiter) { page->dropWaiters_.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
     QCoro::Task<> openImageFile();
     QCoro::Task<> registerSet();
+    // Takes the queued drops in, one after the other, each appended when its files are checked.
+    QCoro::Task<> takeDrops();
+    void showDropProgress(quint64 scan);
+    void tellDropOutcome(int added, int skipped);
+    // Asks where the photo of the cell at index is now, and relinks it and every other missing
+    // photo found beside it.
+    QCoro::Task<> locatePhoto(int index);
+    // Whether a drag carries files (or folders) of this computer.
+    static bool carriesFiles(const QDropEvent* event);
+    void acceptAsCopy(QDropEvent* event);
 
     SetEditorStyle style_;
     SetEditorState* state_;
@@ -109,7 +152,19 @@ private:
     QWidget* registerBox_;
     QHBoxLayout* buttons_;
     QVBoxLayout* column_;
+    DropHighlight* dropHighlight_;
+    PageNotice* notice_;
     bool registering_ = false;
+    bool locating_ = false;
+
+    std::deque<Drop> drops_;
+    bool takingDrops_ = false;
+    std::vector<std::coroutine_handle<>> dropWaiters_;
+    // The drop being checked: its serial, and the files checked of how many.
+    quint64 scanSerial_ = 0;
+    int scanChecked_ = 0;
+    int scanTotal_ = 0;
+    bool progressShown_ = false;
 };
 
 } // namespace app

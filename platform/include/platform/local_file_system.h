@@ -1,4 +1,5 @@
-// The real file system: existence tests run on a worker thread and complete on the UI thread.
+// The real file system: its tests and checks run on worker threads and complete on the UI
+// thread.
 #pragma once
 
 #include "platform/services.h"
@@ -8,6 +9,8 @@ namespace platform {
 class LocalFileSystem : public FileSystem {
 public:
     QCoro::Task<bool> exists(QString path) override;
+    QCoro::Task<PhotoScan> scanPhotos(QStringList paths, ScanProgress progress) override;
+    QCoro::Task<QStringList> findMovedPhotos(QStringList paths, QString folder) override;
 };
 
 // Players that play nothing: what the app uses when no sound is to be had.

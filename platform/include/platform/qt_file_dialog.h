@@ -17,8 +17,9 @@ public:
 
     QCoro::Task<std::optional<QString>> openFile(FileFilterGroup group) override;
 
-    // The name filter of a group: "images (*.jpg *.png)". Where file names are case-sensitive
-    // the upper-case patterns are added, so "IMG_0001.JPG" from a camera shows too.
+    // The name filter of a group: "images (*.jpg *.jpeg *.png)", the ".jpeg" spelling of a JPEG
+    // added. Where file names are case-sensitive the upper-case patterns are added, so
+    // "IMG_0001.JPG" from a camera shows too.
     static QString nameFilter(const FileFilterGroup& group);
 
 private:
