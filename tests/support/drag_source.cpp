@@ -1,6 +1,7 @@
 // drag_source: a stand-in for a file manager under Xvfb. It shows a small window at the given
 // place; a press on it starts a real drag of the given files and folders, which another program
-// may take. It prints the action the target took ("copy", "link", "move" or "ignore") and ends.
+// may take. It prints the action the target took ("copy", "link", "move" or "ignore") and ends
+// a few seconds later.
 // Usage: drag_source X Y PATH...
 #include <QApplication>
 #include <QDrag>
@@ -36,7 +37,8 @@ protected:
                                                       : "ignore";
         std::printf("%s\n", name);
         std::fflush(stdout);
-        QApplication::quit();
+        // The target may still be reading what was dropped from this program.
+        QTimer::singleShot(5000, qApp, &QApplication::quit);
     }
 
 private:

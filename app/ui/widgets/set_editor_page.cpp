@@ -321,8 +321,6 @@ QCoro::Task<> SetEditorPage::takeDrops() {
     auto waiters = std::move(dropWaiters_);
     for (auto waiter : waiters)
         waiter.resume();
-    if (self)
-        emit dropsTaken();
 }
 
 void SetEditorPage::showDropProgress(quint64 scan) {

@@ -106,10 +106,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-signals:
-    // Every drop made so far has been taken in (or dropped with the page).
-    void dropsTaken();
-
 private:
     // One drop: the local paths in the order dropped, and how many dropped things were not
     // local files at all.
