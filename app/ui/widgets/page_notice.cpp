@@ -50,7 +50,9 @@ void PageNotice::placeOver(const QRect& area) {
     area_ = area;
     if (area.isEmpty())
         return;
-    const int width = std::min(area.width() - 32, std::max(sizeHint().width(), area.width() / 3));
+    // One line when it fits; the padding of the style sheet comes on top of the text.
+    const int oneLine = fontMetrics().horizontalAdvance(text()) + 48;
+    const int width = std::max(1, std::min(area.width() - 32, oneLine));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry(area.left() + (area.width() - width) / 2, area.bottom() - height - 16, width,
                 height);
