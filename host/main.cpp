@@ -44,8 +44,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
     QApplication::setApplicationName(QStringLiteral("snapwit"));
-    QApplication::setQuitOnLastWindowClosed(
-        host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    host::AppDelegate::attach();
     closeWindowsOnTermination(application);
 
     host::MainWindow window;
