@@ -8,6 +8,7 @@
 #include "ui/widgets/name_field.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_grid.h"
+#include "ui/widgets/store_alerts.h"
 #include "util/back_animation.h"
 #include "util/shared_preferences_utils.h"
 
@@ -175,6 +176,8 @@ QCoro::Task<> SetEditorPage::registerSet() {
         leave();
         co_return;
     }
+    if (!stored)
+        alertStoreProblem(this, nothingWrittenMessage());
     registering_ = false;
 }
 
