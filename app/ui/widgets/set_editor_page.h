@@ -18,8 +18,6 @@
 #include <qcoro/qcorotask.h>
 
 class QLineEdit;
-class QLabel;
-class QFrame;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -27,6 +25,7 @@ namespace app {
 
 class ColorButton;
 class DropHighlight;
+class NameField;
 class PageHeader;
 class PageNotice;
 class PhotoGrid;
@@ -75,7 +74,7 @@ struct SetEditorStyle {
 class SetEditorPage : public QWidget {
     Q_OBJECT
 public:
-    QLineEdit* nameField() const { return name_; }
+    QLineEdit* nameField() const;
     PhotoGrid* grid() const { return grid_; }
     DropHighlight* dropHighlight() const { return dropHighlight_; }
     PageNotice* notice() const { return notice_; }
@@ -138,9 +137,7 @@ private:
     SetEditorStyle style_;
     SetEditorState* state_;
     PageHeader* header_;
-    QFrame* nameBox_;
-    QLabel* nameLabel_;
-    QLineEdit* name_;
+    NameField* name_;
     PhotoGrid* grid_;
     ColorButton* add_;
     ColorButton* middle_;
