@@ -316,25 +316,28 @@ private slots:
         QCOMPARE(slides->photoModel(), set);
     }
 
-    void enterPressesTheFocusedButtonAndSpaceStaysTheMainAction() {
+    void aButtonWithKeyboardFocusKeepsEnterAndSpace() {
         AppHarness app;
         QWidget* page = openPage(app, "RouletteScreen");
         // A focus nobody sees (the window's activation gives one to the first button) is no
-        // keyboard focus: Enter is the main action.
+        // keyboard focus: Enter and Space are the main action.
         findButton(page, "戻る")->setFocus(Qt::ActiveWindowFocusReason);
         press(app, Qt::Key_Return);
         QCOMPARE(app.top(), page);
         QCOMPARE(mainAction(app), QStringLiteral("ストップ:1"));
-        press(app, Qt::Key_Return);
+        press(app, Qt::Key_Space);
         app.advance(5000);
+        QCOMPARE(mainAction(app), QStringLiteral("スタート:1"));
         app.audio().played.clear();
 
+        // Tabbed to, a button takes Enter and Space itself, as it always has.
         findButton(page, "合格")->setFocus(Qt::TabFocusReason);
         press(app, Qt::Key_Return);
-        QCOMPARE(sounds(app), QStringList{"sounds/migoto.mp3"});
-        QCOMPARE(mainAction(app), QStringLiteral("スタート:1"));
         press(app, Qt::Key_Space);
-        QCOMPARE(sounds(app), QStringList{"sounds/migoto.mp3"});
+        QCOMPARE(sounds(app), QStringList({"sounds/migoto.mp3", "sounds/migoto.mp3"}));
+        QCOMPARE(mainAction(app), QStringLiteral("スタート:1"));
+        // The remote's keys still reach the game.
+        press(app, Qt::Key_PageDown);
         QCOMPARE(mainAction(app), QStringLiteral("ストップ:1"));
     }
 

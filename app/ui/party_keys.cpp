@@ -281,9 +281,10 @@ bool PartyKeys::handleKey(QKeyEvent* event) {
         moveFocus(table_->page(), key == Qt::Key_Down || key == Qt::Key_Right);
         return true;
     }
-    // Enter on a button that shows the focus presses that button.
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QAbstractButton*>(focus) &&
-        showsFocus(focus))
+    // Enter and Space on a button that shows the keyboard focus press that button, as they
+    // always have; the game's keys never take a keyboard user's button away.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        qobject_cast<QAbstractButton*>(focus) && showsFocus(focus))
         return false;
     if (key == Qt::Key_Backspace && actions->editsText())
         return false;
