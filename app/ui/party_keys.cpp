@@ -290,7 +290,7 @@ bool PartyKeys::handleKey(QKeyEvent* event) {
         return false;
     const QString id = actionForKey(event, plain);
     // A key of an action the page has is the page's, even while the action is disabled: Space
-    // must not fall through to press whatever button has the focus.
+    // must not fall through to a button that has the focus unseen.
     if (id.isEmpty() || !actions->has(id))
         return false;
     if (!repeat)
