@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         std::vector<double> latencies;
         for (int i = 0; i < kPresses; ++i) {
             if (navigator->top()->objectName() != QStringLiteral("SampleRouletteScreen")) {
-                std::fprintf(stderr, "press %d: not on the sample roulette\n", i);
+                std::fprintf(stderr, "press %d: not on the sample roulette but %s\n", i,
+                         qPrintable(navigator->top()->objectName()));
                 return 1;
             }
             const std::size_t before = audio->requests.size();
