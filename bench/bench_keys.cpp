@@ -79,16 +79,15 @@ int main(int argc, char** argv) {
         app::main();
         window.show();
         auto* navigator = window.findChild<platform::Navigator*>();
-        navigator->setTransitionDuration(0);
         auto* table = app::PageActionTable::of(navigator);
         navigator->pushNamed(QStringLiteral("sample_roulette_screen"));
-        bench::runFor(500);
+        bench::runFor(800);
 
         std::vector<double> latencies;
         for (int i = 0; i < kPresses; ++i) {
             if (navigator->top()->objectName() != QStringLiteral("SampleRouletteScreen")) {
                 std::fprintf(stderr, "press %d: not on the sample roulette but %s\n", i,
-                         qPrintable(navigator->top()->objectName()));
+                             qPrintable(navigator->top()->objectName()));
                 return 1;
             }
             const std::size_t before = audio->requests.size();
@@ -100,12 +99,12 @@ int main(int argc, char** argv) {
             }
             latencies.push_back(audio->requests[before].first - pressedAt);
             // Back to the slideshow (the spin runs out beneath it, as at a party) and into a
-            // new roulette, as the players would between two rounds.
+            // new roulette, as the players would between two rounds; each slide takes 300 ms.
             bench::runFor(100);
             postKey(&window, Qt::Key_Escape);
-            bench::runFor(50);
+            bench::runFor(400);
             table->trigger(app::action::kRoulette);
-            bench::runFor(150);
+            bench::runFor(400);
         }
         std::fprintf(stderr, "%d presses\n", kPresses);
         bench::report("key_to_first_click_ms_median", percentile(latencies, 0.5), "ms");
