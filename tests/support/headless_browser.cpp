@@ -54,8 +54,9 @@ bool HeadlessBrowser::start(QSize viewport) {
     const int childOut = out[1];
 
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its complaints about the missing system bus and the like are of no interest here.
     process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
     process_->setChildProcessModifier([childIn, childOut] {
         ::dup2(childIn, 3);
         ::dup2(childOut, 4);
@@ -99,7 +100,6 @@ bool HeadlessBrowser::start(QSize viewport) {
     }
     session_ = attached->value(QStringLiteral("sessionId")).toString();
     call(QStringLiteral("Page.enable"));
-    call(QStringLiteral("Network.enable"));
     call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
          {{QStringLiteral("width"), viewport.width()},
           {QStringLiteral("height"), viewport.height()},
@@ -210,15 +210,6 @@ QByteArray HeadlessBrowser::screenshot() {
     if (!shot)
         return {};
     return QByteArray::fromBase64(shot->value(QStringLiteral("data")).toString().toLatin1());
-}
-
-bool HeadlessBrowser::setOffline(bool offline) {
-    return call(QStringLiteral("Network.emulateNetworkConditions"),
-                {{QStringLiteral("offline"), offline},
-                 {QStringLiteral("latency"), 0},
-                 {QStringLiteral("downloadThroughput"), -1},
-                 {QStringLiteral("uploadThroughput"), -1}})
-        .has_value();
 }
 
 } // namespace testing

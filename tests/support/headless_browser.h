@@ -41,8 +41,6 @@ public:
     bool tap(const QString& selector);
     // A PNG of the tab.
     QByteArray screenshot();
-    // Turns the tab's network off and on, as when Wi-Fi drops.
-    bool setOffline(bool offline);
 
 private:
     // Sends one command and waits for its answer; nothing when it failed or timed out.
