@@ -3,6 +3,7 @@
 #include "main.h"
 #include "app_delegate.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -40,6 +41,17 @@ void closeWindowsOnTermination(QApplication& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // A second start hands over to the running copy before it opens a window or the store.
+    host::SingleInstance instance;
+    if (!instance.tryLock()) {
+        const QCoreApplication handing(argc, argv);
+        const host::SingleInstance::HandOver outcome = instance.handOver();
+        if (outcome == host::SingleInstance::HandOver::Answered)
+            return 0;
+        if (outcome == host::SingleInstance::HandOver::NoAnswer)
+            return 1;
+    }
+
     app::warmUp();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
@@ -47,8 +59,11 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(
         host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     closeWindowsOnTermination(application);
+    instance.listen();
 
     host::MainWindow window;
+    QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
+                     &host::MainWindow::bringToFront);
     window.awakeFromNib();
     window.show();
     return QApplication::exec();
