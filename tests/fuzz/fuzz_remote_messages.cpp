@@ -79,8 +79,10 @@ void checkState(const std::uint8_t* data, std::size_t size) {
         QString::fromUtf8(reinterpret_cast<const char*>(data),
                           static_cast<qsizetype>(std::min<std::size_t>(size, 512)));
     remote::State state{text, {}};
+    // Labels are whole texts: one never starts inside a character of two UTF-16 units.
     for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 6); ++i)
-        state.actions.push_back({remote::kActionWords[i], text.mid(i), (i % 2) == 0});
+        state.actions.push_back({remote::kActionWords[i],
+                                 text.at(i).isLowSurrogate() ? text : text.mid(i), (i % 2) == 0});
     const QJsonObject back = QJsonDocument::fromJson(remote::stateMessage(state)).object();
     check(back.value(QStringLiteral("type")).toString() == QStringLiteral("state"));
     // JSON keeps what UTF-16 can say; lone surrogates become replacement characters on the way
