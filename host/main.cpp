@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,23 +42,25 @@ void closeWindowsOnTermination(QApplication& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A second start hands over to the running copy before it opens a window or the store.
+    // The lock is taken while the application object is made: where the runtime folder is on a
+    // disk rather than in memory, making the lock file waits for the disk.
     host::SingleInstance instance;
-    if (!instance.tryLock()) {
-        const QCoreApplication handing(argc, argv);
+    std::future<bool> locking =
+        std::async(std::launch::async, [&instance] { return instance.tryLock(); });
+    app::warmUp();
+    QApplication application(argc, argv);
+    // A second start hands over to the running copy before it opens a window or the store.
+    if (!locking.get()) {
+        app::endWarmUp();
         const host::SingleInstance::HandOver outcome = instance.handOver();
         if (outcome == host::SingleInstance::HandOver::Answered)
             return 0;
         if (outcome == host::SingleInstance::HandOver::NoAnswer)
             return 1;
     }
-
-    app::warmUp();
-    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
     QApplication::setApplicationName(QStringLiteral("snapwit"));
-    QApplication::setQuitOnLastWindowClosed(
-        host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    host::AppDelegate::attach();
     closeWindowsOnTermination(application);
     instance.listen();
 

@@ -40,10 +40,6 @@ void StoredSetList::reload() {
     load(started_++);
 }
 
-QString StoredSetList::message() const {
-    return message_->isHidden() ? QString() : message_->text();
-}
-
 QCoro::Task<> StoredSetList::load(int generation) {
     QPointer<StoredSetList> self(this);
     PhotoModelList list;

@@ -25,9 +25,6 @@ public:
     // A new load at the current sizes (the stored list changed behind the page's back).
     void reload();
 
-    // The message shown in place of the rows when the last load failed, empty otherwise.
-    QString message() const;
-
     // The sets of the latest completed load, in stored order.
     const PhotoModelList& sets() const { return sets_; }
     SetCardList* cards() const { return cards_; }
