@@ -94,7 +94,11 @@ int main(int argc, char** argv) {
             const double pressedAt = bench::msSince(clock);
             postKey(&window, Qt::Key_Space);
             if (!bench::runUntil([&] { return audio->requests.size() > before; }, 5000)) {
-                std::fprintf(stderr, "press %d: no click\n", i);
+                QWidget* focus = window.focusWidget();
+                std::fprintf(stderr, "press %d: no click on %s (focus: %s, active: %d)\n", i,
+                             qPrintable(navigator->top()->objectName()),
+                             focus ? focus->metaObject()->className() : "none",
+                             int(window.isActiveWindow()));
                 return 1;
             }
             latencies.push_back(audio->requests[before].first - pressedAt);
