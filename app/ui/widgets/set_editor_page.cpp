@@ -60,7 +60,8 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     : QWidget(parent), style_(style), state_(state),
       header_(new PageHeader(QStringLiteral("写真の追加・削除"), this)), nameBox_(new QFrame(this)),
       nameLabel_(new QLabel(QStringLiteral("セットの名前"), nameBox_)),
-      name_(new QLineEdit(nameBox_)), grid_(new PhotoGrid(this)),
+      name_(new QLineEdit(nameBox_)),
+      grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)),
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
       middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
@@ -89,7 +90,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     boxLayout->addStretch(1);
 
     grid_->setRemovable(true);
-    grid_->setPlacement(platform::PhotoView::Placement::TopLeft);
+    grid_->setPlacement(platform::ImageSlot::Placement::TopLeft);
     grid_->setErrorImage(
         platform::ImageSource::asset(QStringLiteral("assets/images/errorImage.png")));
     grid_->setCellMargin(8);
