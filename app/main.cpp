@@ -98,6 +98,11 @@ void warmUp() {
     });
 }
 
+void endWarmUp() {
+    if (fontWarmer().joinable())
+        fontWarmer().join();
+}
+
 bool MyApp::loadFonts(const QStringList& files) {
     if (fontWarmer().joinable())
         fontWarmer().join();

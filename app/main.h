@@ -37,6 +37,8 @@ void registerPlugins();
 // Called first thing by the program, before the application object: starts reading what the
 // first frame needs in the background.
 void warmUp();
+// Waits for what warmUp started: a program that ends before its UI runs calls it.
+void endWarmUp();
 
 // Starts the UI with MyApp as the root, inside the view the host registered.
 void main();

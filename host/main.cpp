@@ -3,10 +3,12 @@
 #include "main.h"
 #include "app_delegate.h"
 #include "main_window.h"
+#include "single_instance.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <future>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,15 +42,32 @@ void closeWindowsOnTermination(QApplication& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The lock is taken while the application object is made: where the runtime folder is on a
+    // disk rather than in memory, making the lock file waits for the disk.
+    host::SingleInstance instance;
+    std::future<bool> locking =
+        std::async(std::launch::async, [&instance] { return instance.tryLock(); });
     app::warmUp();
     QApplication application(argc, argv);
+    // A second start hands over to the running copy before it opens a window or the store.
+    if (!locking.get()) {
+        app::endWarmUp();
+        const host::SingleInstance::HandOver outcome = instance.handOver();
+        if (outcome == host::SingleInstance::HandOver::Answered)
+            return 0;
+        if (outcome == host::SingleInstance::HandOver::NoAnswer)
+            return 1;
+    }
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
     QApplication::setApplicationName(QStringLiteral("snapwit"));
     QApplication::setQuitOnLastWindowClosed(
         host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     closeWindowsOnTermination(application);
+    instance.listen();
 
     host::MainWindow window;
+    QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
+                     &host::MainWindow::bringToFront);
     window.awakeFromNib();
     window.show();
     return QApplication::exec();

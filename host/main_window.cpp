@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "main.h"
+#include "platform/console.h"
 #include "platform/first_frame.h"
 #include "platform/lazy_audio.h"
 #include "platform/local_file_system.h"
@@ -66,6 +67,14 @@ void MainWindow::awakeFromNib() {
                 std::dynamic_pointer_cast<platform::LazyAudioService>(platform::services().audio))
             lazy->load();
     });
+}
+
+void MainWindow::bringToFront() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    platform::printLine(QStringLiteral("A second start brought this window to the front"));
 }
 
 } // namespace host

@@ -25,6 +25,10 @@ public:
 
     QWidget* view() const { return view_; }
 
+    // Shows the window, raised and active, out of a minimised state: a second start of the
+    // program comes here instead of opening a window of its own.
+    void bringToFront();
+
 private:
     QWidget* view_ = nullptr;
 };

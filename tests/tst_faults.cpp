@@ -1,9 +1,13 @@
-// The game goes on when its surroundings fail: a settings file that cannot be written (the edit
-// stays on screen until the next start) and font files missing from the resources (the fallback
-// font renders every text and the home screen still lays out).
+// The game goes on when its surroundings fail: a settings file that cannot be written (the user
+// is told, and every list shows what is stored), one that cannot be read (said in the lists, and
+// never written over) and font files missing from the resources (the fallback font renders every
+// text and the home screen still lays out).
 #include "main.h"
+#include "platform/modal_dialog.h"
 #include "platform/settings_preference_store.h"
 #include "test_support.h"
+#include "ui/screens/edit_list_screen.h"
+#include "ui/screens/edit_screen.h"
 #include "ui/widgets/set_card_list.h"
 #include "util/shared_preferences_utils.h"
 
@@ -41,6 +45,16 @@ QStringList cardTitles(QWidget* page) {
     return titles;
 }
 
+// Types a name as the input method commits it (Japanese is typed through one).
+void typeName(QWidget* page, const QString& text) {
+    auto* name = page->findChild<QLineEdit*>();
+    QVERIFY(name);
+    name->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QCoreApplication::sendEvent(name, &typed);
+}
+
 // From the home screen to the set editing list, once its load has completed.
 QStringList openEditList(AppHarness& app, int expectedRows) {
     click(findButton(app.top(), QStringLiteral("セットを作成・編集")));
@@ -68,23 +82,33 @@ QString fileWithoutRoomForTheTemporaryName(const QTemporaryDir& dir) {
 class FaultsTest : public QObject {
     Q_OBJECT
 private slots:
-    void aSaveTheDiskRefusesStaysOnScreenUntilTheNextStart_data();
-    void aSaveTheDiskRefusesStaysOnScreenUntilTheNextStart();
+    void aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored_data();
+    void aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored();
+    void aDamagedStoreIsSaidAndNeverWrittenOver_data();
+    void aDamagedStoreIsSaidAndNeverWrittenOver();
     void aMissingFontFileIsReportedAndTheOthersStillLoad();
     // Last: it takes the app's resources away for a while.
     void withoutItsFontsTheHomeScreenStillLaysOut();
 };
 
-void FaultsTest::aSaveTheDiskRefusesStaysOnScreenUntilTheNextStart_data() {
+void FaultsTest::aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored_data() {
     QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("writable");
-    QTest::newRow("the folder is a regular file") << "blocked folder" << false;
-    QTest::newRow("no room for the temporary file's name") << "long name" << false;
-    QTest::newRow("the folder does not exist yet (it is made)") << "missing folder" << true;
+    QTest::newRow("登録, the folder is a regular file; then the folder is made")
+        << "blocked folder"
+        << "register" << false;
+    QTest::newRow("登録 in place, no room for the temporary file's name") << "long name"
+                                                                          << "save" << false;
+    QTest::newRow("はい, no room for the temporary file's name") << "long name"
+                                                                 << "delete" << false;
+    QTest::newRow("登録, the folder does not exist yet (it is made)") << "missing folder"
+                                                                      << "register" << true;
 }
 
-void FaultsTest::aSaveTheDiskRefusesStaysOnScreenUntilTheNextStart() {
+void FaultsTest::aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored() {
     QFETCH(QString, place);
+    QFETCH(QString, action);
     QFETCH(bool, writable);
     QTemporaryDir dir;
     QString fileName;
@@ -99,47 +123,168 @@ void FaultsTest::aSaveTheDiskRefusesStaysOnScreenUntilTheNextStart() {
     } else {
         fileName = dir.filePath("not/yet/snapwit.conf");
     }
-    const QStringList after = before + QStringList{QStringLiteral("新しいセット")};
+    QStringList changed = before;
+    if (action == "register")
+        changed.append(QStringLiteral("新しいセット"));
+    else if (action == "save")
+        changed[0] = QStringLiteral("改名");
+    else
+        changed.removeFirst();
 
     {
         Run run(fileName);
         AppHarness& app = run.app;
         QCOMPARE(openEditList(app, before.size()), before);
-        click(findButton(app.top(), QStringLiteral("新規作成")));
+        if (action == "register") {
+            click(findButton(app.top(), QStringLiteral("新規作成")));
+            app.settle();
+            typeName(app.top(), QStringLiteral("新しいセット"));
+            click(findButton(app.top(), QStringLiteral("登録")));
+        } else {
+            click(findButton(app.top(), before[0]));
+            app.settle();
+            if (action == "save") {
+                app.top()->findChild<QLineEdit*>()->selectAll();
+                typeName(app.top(), QStringLiteral("改名"));
+                click(findButton(app.top(), QStringLiteral("登録")));
+            } else {
+                click(findButton(app.top(), QStringLiteral("セットを削除")));
+                click(findButton(app.navigator()->openDialog(), QStringLiteral("はい")));
+            }
+        }
         app.settle();
-        auto* name = app.top()->findChild<QLineEdit*>();
-        QVERIFY(name);
-        // Japanese is typed through the input method, which commits the finished text.
-        QInputMethodEvent typed;
-        typed.setCommitString(QStringLiteral("新しいセット"));
-        QCoreApplication::sendEvent(name, &typed);
-        click(findButton(app.top(), QStringLiteral("登録")));
+        // The write ends on the editing list that the page went on to.
+        QVERIFY(runEventsUntil([&] {
+            return writable ? QFile::exists(fileName) : app.navigator()->openDialog() != nullptr;
+        }));
         app.settle();
-        // The app goes on to the list, which shows the new set whatever the disk said.
-        runEventsUntil([&] { return cardTitles(app.top()) == after; });
-        QCOMPARE(cardTitles(app.top()), after);
-        runEventsUntil([&] {
-            return writable ? QFile::exists(fileName)
-                            : !app.console().filter("setPhotoList").isEmpty();
-        });
+        QVERIFY(qobject_cast<app::EditListScreen*>(app.top()));
         const QStringList failures = app.console().filter("setPhotoList: the write failed");
-        QCOMPARE(failures.size(), writable ? 0 : 1);
-        if (!writable)
+        if (writable) {
+            QVERIFY(failures.isEmpty());
+            QVERIFY(!app.navigator()->openDialog());
+            QCOMPARE(cardTitles(app.top()), changed);
+        } else {
+            QCOMPARE(failures.size(), 1);
             QVERIFY2(failures[0].contains("cannot be written"), qPrintable(failures[0]));
-        // Other pages that load the list see the change too, for as long as this run lasts.
-        click(findButton(app.top(), QStringLiteral("新しいセット")));
-        app.settle();
-        QCOMPARE(app.top()->findChild<QLineEdit*>()->text(), QStringLiteral("新しいセット"));
+            platform::ModalDialog* dialog = app.navigator()->openDialog();
+            QCOMPARE(visibleTexts(dialog),
+                     QStringList{
+                         (action == "delete" ? QStringLiteral("セットを削除できませんでした。\n")
+                                             : QStringLiteral("セットを保存できませんでした。\n")) +
+                         QStringLiteral("ディスクの空き容量と書き込みの権限を確認してください。")});
+            // Behind the dialog, and everywhere after it, the lists show what is stored.
+            QVERIFY(runEventsUntil([&] { return cardTitles(app.top()) == before; }));
+            click(findButton(dialog, QStringLiteral("OK")));
+            app.settle();
+            QVERIFY(!app.navigator()->openDialog());
+            click(findButton(app.top(), QStringLiteral("戻る")));
+            app.settle();
+            click(findButton(app.top(), QStringLiteral("セット一覧へ")));
+            app.settle();
+            QVERIFY(runEventsUntil([&] { return cardTitles(app.top()) == before; }));
+        }
+
+        if (place == "blocked folder") {
+            // Room again: the same save goes through as usual.
+            QVERIFY(QFile::remove(dir.filePath("blocker")));
+            QVERIFY(QDir(dir.path()).mkdir("blocker"));
+            click(findButton(app.top(), QStringLiteral("戻る")));
+            app.settle();
+            openEditList(app, 0);
+            click(findButton(app.top(), QStringLiteral("新規作成")));
+            app.settle();
+            typeName(app.top(), QStringLiteral("新しいセット"));
+            click(findButton(app.top(), QStringLiteral("登録")));
+            app.settle();
+            QVERIFY(runEventsUntil([&] { return QFile::exists(fileName); }));
+            app.settle();
+            QVERIFY(!app.navigator()->openDialog());
+            QCOMPARE(cardTitles(app.top()), QStringList{QStringLiteral("新しいセット")});
+            before = cardTitles(app.top());
+        }
     }
 
     // The next start (another process: this one's QSettings keeps the refused change in its
-    // cache) finds what reached the disk.
+    // cache) finds what the lists showed.
     const ProbeRun restarted = runStorageProbe({"--file", fileName, "load"});
     QCOMPARE(restarted.exitCode, 0);
     QStringList stored;
     for (const QString& text : restarted.lines.mid(1))
         stored.append(app::SharedPreferencesUtil::decode(text)->title);
-    QCOMPARE(stored, writable ? after : before);
+    QCOMPARE(stored, writable ? changed : before);
+}
+
+void FaultsTest::aDamagedStoreIsSaidAndNeverWrittenOver_data() {
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("one set is not JSON") << QByteArray(
+        "[General]\nphotoListKey=\"{\\\"title\\\":\\\"A\\\",\\\"photoPathList\\\":[]}\", "
+        "{\\\"title\\\":\\\"B\\\",\n");
+    QTest::newRow("a set's title is a number") << QByteArray(
+        "[General]\nphotoListKey=\"{\\\"title\\\": 3, \\\"photoPathList\\\": []}\"\n");
+    QTest::newRow("the value is bytes") << QByteArray("[General]\nphotoListKey=@ByteArray(abc)\n");
+}
+
+void FaultsTest::aDamagedStoreIsSaidAndNeverWrittenOver() {
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath("snapwit.conf");
+    {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    const auto untouched = [&] {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == contents;
+    };
+    const QString said = QStringLiteral("保存されたセットを読み込めませんでした。\n"
+                                        "ファイルは変更せずに、そのまま残してあります：\n") +
+                         fileName;
+    const QString refused =
+        QStringLiteral("保存されたセットを読み込めなかったため、何も書き込みませんでした。\n"
+                       "ファイルは変更せずに、そのまま残してあります：\n") +
+        fileName;
+    {
+        Run run(fileName);
+        AppHarness& app = run.app;
+        // Both set lists say it in their list area.
+        click(findButton(app.top(), QStringLiteral("セット一覧へ")));
+        app.settle();
+        QVERIFY(runEventsUntil([&] { return visibleTexts(app.top()).contains(said); }));
+        QVERIFY(cardTitles(app.top()).isEmpty());
+        click(findButton(app.top(), QStringLiteral("戻る")));
+        app.settle();
+        click(findButton(app.top(), QStringLiteral("セットを作成・編集")));
+        app.settle();
+        QVERIFY(runEventsUntil([&] { return visibleTexts(app.top()).contains(said); }));
+        QVERIFY(untouched());
+
+        // "登録" refuses to write, and says so; the page and its draft stay.
+        click(findButton(app.top(), QStringLiteral("新規作成")));
+        app.settle();
+        typeName(app.top(), QStringLiteral("新しいセット"));
+        click(findButton(app.top(), QStringLiteral("登録")));
+        QVERIFY(runEventsUntil([&] { return app.navigator()->openDialog() != nullptr; }));
+        QCOMPARE(visibleTexts(app.navigator()->openDialog()), QStringList{refused});
+        click(findButton(app.navigator()->openDialog(), QStringLiteral("OK")));
+        app.settle();
+        QCOMPARE(app.top()->findChild<QLineEdit*>()->text(), QStringLiteral("新しいセット"));
+        QVERIFY(untouched());
+
+        // So does "はい" on a set edit screen.
+        app.navigator()->push(
+            new app::EditScreen(std::make_shared<app::PhotoModel>("A", QStringList()), 0));
+        app.settle();
+        click(findButton(app.top(), QStringLiteral("セットを削除")));
+        click(findButton(app.navigator()->openDialog(), QStringLiteral("はい")));
+        QVERIFY(runEventsUntil([&] { return app.navigator()->openDialog() != nullptr; }));
+        QCOMPARE(visibleTexts(app.navigator()->openDialog()), QStringList{refused});
+        QVERIFY(untouched());
+    }
+    // Nor at the end of the run.
+    QVERIFY(untouched());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"snapwit.conf"});
 }
 
 void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {

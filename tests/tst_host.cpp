@@ -6,10 +6,49 @@
 #include "platform/service_registry.h"
 #include "test_support.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+
+namespace {
+// The real program, offscreen, over its own store and runtime folder.
+struct Copy {
+    Copy(const QString& config, const QString& runtime) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        process.setProcessEnvironment(env);
+        process.start(SNAPWIT_BINARY, {});
+    }
+    ~Copy() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // Waits until the program has printed line (a whole line).
+    bool printed(const QString& line, int timeoutMs = 20000) {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            out += process.readAllStandardOutput();
+            if (QString::fromUtf8(out).split('\n').contains(line))
+                return true;
+            if (clock.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForReadyRead(100);
+        }
+    }
+    QProcess process;
+    QByteArray out;
+};
+} // namespace
 
 class HostTest : public QObject {
     Q_OBJECT
@@ -74,6 +113,53 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    void aSecondStartBringsTheRunningWindowForwardAndEnds() {
+        QTemporaryDir config, runtime;
+        Copy first(config.path(), runtime.path());
+        QVERIFY(first.printed("height800.0"));
+        Copy second(config.path(), runtime.path());
+        QVERIFY(second.process.waitForFinished(20000));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        // It opened no window and no store of its own.
+        QCOMPARE(QString::fromUtf8(second.process.readAllStandardOutput()),
+                 QStringLiteral("snapwit is already running; its window was brought to the "
+                                "front\n"));
+        QVERIFY(first.printed("A second start brought this window to the front"));
+        QCOMPARE(first.process.state(), QProcess::Running);
+
+        // A copy over another store is another game, and runs beside it.
+        QTemporaryDir otherConfig;
+        Copy other(otherConfig.path(), runtime.path());
+        QVERIFY(other.printed("height800.0"));
+
+        // Once the first has ended, the next start is the running copy.
+        first.process.terminate();
+        QVERIFY(first.process.waitForFinished(10000));
+        Copy third(config.path(), runtime.path());
+        QVERIFY(third.printed("height800.0"));
+    }
+
+    void aLockLeftByAKilledCopyDoesNotBlockTheNextStart() {
+        QTemporaryDir config, runtime;
+        Copy killed(config.path(), runtime.path());
+        QVERIFY(killed.printed("height800.0"));
+        const QStringList left = QDir(runtime.path()).entryList(QDir::System | QDir::Files);
+        QCOMPARE(left.filter(QRegularExpression("^snapwit-.*\\.lock$")).size(), 1);
+        QCOMPARE(left.filter(QRegularExpression("^snapwit-.*\\.socket$")).size(), 1);
+        ::kill(pid_t(killed.process.processId()), SIGKILL);
+        QVERIFY(killed.process.waitForFinished(10000));
+        // Its lock and socket are still there, and are taken over.
+        QCOMPARE(QDir(runtime.path()).entryList(QDir::System | QDir::Files), left);
+        Copy next(config.path(), runtime.path());
+        QVERIFY(next.printed("height800.0"));
+        // And the copy that took over answers the one after it.
+        Copy after(config.path(), runtime.path());
+        QVERIFY(after.process.waitForFinished(20000));
+        QCOMPARE(after.process.exitCode(), 0);
+        QVERIFY(next.printed("A second start brought this window to the front"));
     }
 
     void realBinaryWithoutASoundDeviceGoesOnSilentlyAndEndsOnCtrlC() {

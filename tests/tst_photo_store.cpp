@@ -61,7 +61,8 @@ private slots:
     void storedTextsFromOutsideSurviveAWriteBack();
     void operationsWaitForASlowFirstReadInOrder();
     void aFailedFirstReadFailsThatOperationAndIsTriedAgain();
-    void aFailedWriteIsPrintedAndTheAppKeepsTheList();
+    void aRefusedWriteIsPrintedAndTheCopyShowsWhatIsStored_data();
+    void aRefusedWriteIsPrintedAndTheCopyShowsWhatIsStored();
 };
 
 void PhotoStoreTest::firstStartWithNothingStoredLoadsAnEmptyList() {
@@ -289,19 +290,48 @@ void PhotoStoreTest::aFailedFirstReadFailsThatOperationAndIsTriedAgain() {
     QVERIFY(app.store().writes.empty());
 }
 
-void PhotoStoreTest::aFailedWriteIsPrintedAndTheAppKeepsTheList() {
+void PhotoStoreTest::aRefusedWriteIsPrintedAndTheCopyShowsWhatIsStored_data() {
+    QTest::addColumn<QStringList>("writes");  // each writes a list of one set of that title
+    QTest::addColumn<QList<bool>>("refused"); // what the disk does with each, in order
+    QTest::addColumn<QString>("shown");       // what loads give once every write has ended
+    QTest::newRow("the only write refused") << QStringList{"A"} << QList<bool>{true} << "stored";
+    QTest::newRow("a landed write, then a refused one")
+        << QStringList{"A", "B"} << QList<bool>{false, true} << "A";
+    QTest::newRow("a refused write while a later one lands")
+        << QStringList{"A", "B"} << QList<bool>{true, false} << "B";
+    QTest::newRow("both refused") << QStringList{"A", "B"} << QList<bool>{true, true} << "stored";
+}
+
+void PhotoStoreTest::aRefusedWriteIsPrintedAndTheCopyShowsWhatIsStored() {
+    QFETCH(QStringList, writes);
+    QFETCH(QList<bool>, refused);
+    QFETCH(QString, shown);
     AppHarness app(QSize(1280, 800), false);
     app.prefillPhotoSets({{"stored", {}}});
-    app.store().failWrites = true;
-    auto write = startTask(SharedPreferencesUtil::setPhotoList({set("edited")}));
-    QVERIFY(finish(write));
-    QVERIFY(write->failed());
+    app.store().refuseWrites.assign(refused.begin(), refused.end());
+    // Every write is under way before the disk answers the first.
+    app.store().holdWrites();
+    std::vector<std::shared_ptr<testing::TaskOutcome<std::monostate>>> started;
+    for (const QString& title : writes)
+        started.push_back(startTask(SharedPreferencesUtil::setPhotoList({set(title)})));
+    // Meanwhile a load sees the last write, as always.
+    QCOMPARE(titles(loadNow()), QStringList{writes.last()});
+    app.store().releaseWrites();
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        QVERIFY(finish(started[i]));
+        QCOMPARE(started[i]->failed(), refused[qsizetype(i)]);
+    }
     const QStringList lines = app.console().filter("setPhotoList: the write failed");
-    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.size(), int(refused.count(true)));
     QVERIFY2(lines[0].contains("cannot be written"), qPrintable(lines[0]));
-    // The app shows the change until it is restarted; the platform still has the old list.
-    QCOMPARE(titles(loadNow()), QStringList{"edited"});
-    QCOMPARE(app.storedPhotoTexts(), std::optional(texts({set("stored")})));
+    // Loads now give what the next start would find.
+    QCOMPARE(titles(loadNow()), QStringList{shown});
+    QCOMPARE(app.storedPhotoTexts(), std::optional(texts({set(shown)})));
+    // A later write lands as usual.
+    auto later = startTask(SharedPreferencesUtil::setPhotoList({set("later")}));
+    QVERIFY(finish(later) && later->value);
+    QCOMPARE(titles(loadNow()), QStringList{"later"});
+    QCOMPARE(app.storedPhotoTexts(), std::optional(texts({set("later")})));
 }
 
 QTEST_MAIN(PhotoStoreTest)

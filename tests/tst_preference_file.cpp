@@ -4,8 +4,11 @@
 #include "test_support.h"
 #include "util/shared_preferences_utils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRect>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,8 +66,10 @@ private slots:
     void writtenHereIsReadByAnotherProcess();
     void writtenByAnotherProcessAtTheUsersLocationIsReadHere();
     void aLoadStartedDuringALargeWriteSeesItAndTheLastWriteLands();
-    void anUnwritableStoreFailsTheWriteButTheAppKeepsTheList();
+    void aRefusedWriteLeavesWhatIsStoredAndALaterWriteLands();
     void anUnreadableStoreFailsTheFirstOperationAndIsReadAgain();
+    void aValueOfAnotherKindIsUnreadableAndNeverWrittenOver_data();
+    void aValueOfAnotherKindIsUnreadableAndNeverWrittenOver();
 };
 
 void PreferenceFileTest::writtenHereIsReadByAnotherProcess_data() {
@@ -133,14 +138,15 @@ void PreferenceFileTest::aLoadStartedDuringALargeWriteSeesItAndTheLastWriteLands
              QStringList{"present 1"} + texts(sampleSets(1)));
 }
 
-void PreferenceFileTest::anUnwritableStoreFailsTheWriteButTheAppKeepsTheList() {
+void PreferenceFileTest::aRefusedWriteLeavesWhatIsStoredAndALaterWriteLands() {
     AppHarness app(QSize(1280, 800), false);
     QTemporaryDir dir;
     // The folder of the file is a regular file: no write can succeed, even as root.
     QFile blocker(dir.filePath("blocker"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    useFile(dir.filePath("blocker/snapwit.conf"));
+    const QString file = dir.filePath("blocker/snapwit.conf");
+    QCOMPARE(useFile(file)->location(), file);
     const PhotoModelList sets = sampleSets(2);
     QString error;
     QVERIFY(!write(sets, &error));
@@ -148,10 +154,17 @@ void PreferenceFileTest::anUnwritableStoreFailsTheWriteButTheAppKeepsTheList() {
     const QStringList lines = app.console().filter("setPhotoList: the write failed");
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines[0].contains(error));
-
+    // Nothing was stored, and the app no longer pretends otherwise.
     auto load = startTask(SharedPreferencesUtil::loadPhotoList());
     QVERIFY(finish(load));
-    QCOMPARE(texts(*load->value), texts(sets));
+    QVERIFY(load->value && load->value->empty());
+
+    // Room again: the next write lands, and another process reads it.
+    QVERIFY(QFile::remove(dir.filePath("blocker")));
+    QVERIFY(QDir(dir.path()).mkdir("blocker"));
+    QVERIFY(write(sets));
+    QCOMPARE(runStorageProbe({"--file", file, "get"}).lines,
+             QStringList{"present 2"} + texts(sets));
 }
 
 void PreferenceFileTest::anUnreadableStoreFailsTheFirstOperationAndIsReadAgain() {
@@ -173,6 +186,39 @@ void PreferenceFileTest::anUnreadableStoreFailsTheFirstOperationAndIsReadAgain()
     auto load = startTask(SharedPreferencesUtil::loadPhotoList());
     QVERIFY(finish(load));
     QCOMPARE(texts(*load->value), texts(sets));
+}
+
+void PreferenceFileTest::aValueOfAnotherKindIsUnreadableAndNeverWrittenOver_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("bytes") << QVariant(QByteArray("abc"));
+    QTest::newRow("a rectangle") << QVariant(QRect(1, 2, 3, 4));
+    QTest::newRow("a date") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC));
+}
+
+void PreferenceFileTest::aValueOfAnotherKindIsUnreadableAndNeverWrittenOver() {
+    QFETCH(QVariant, value);
+    AppHarness app(QSize(1280, 800), false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("snapwit.conf");
+    {
+        // As another program, or a hand, may have left it.
+        QSettings other(file, QSettings::NativeFormat);
+        other.setValue(SharedPreferencesUtil::kPhotoListKey, value);
+    }
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    in.close();
+    useFile(file);
+    // Read as an empty list, it would be replaced by the next save.
+    auto load = startTask(SharedPreferencesUtil::loadPhotoList());
+    QVERIFY(finish(load));
+    QVERIFY(load->failed());
+    QVERIFY2(load->error.contains("not a list of texts"), qPrintable(load->error));
+    QVERIFY(!write(sampleSets(1)));
+    platform::services().preferenceStore.reset(); // waits for anything under way
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), bytes);
 }
 
 QTEST_MAIN(PreferenceFileTest)

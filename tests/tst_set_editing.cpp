@@ -51,6 +51,16 @@ app::EditScreen* openSet(AppHarness& app, int row) {
     return qobject_cast<app::EditScreen*>(app.top());
 }
 
+QStringList rowTitles(app::EditListScreen* page) {
+    QStringList titles;
+    for (int row = 0; row < page->list()->cards()->rowCount(); ++row)
+        titles << page->list()->cards()->card(row)->text();
+    return titles;
+}
+
+const QString kDiskAdvice =
+    QStringLiteral("ディスクの空き容量と書き込みの権限を確認してください。");
+
 QStringList cells(app::PhotoGrid* grid) {
     QStringList names;
     for (int i = 0; i < grid->count(); ++i)
@@ -307,6 +317,7 @@ private slots:
     void aFailedLoadWritesNothing() {
         QFETCH(bool, deleting);
         AppHarness app(QSize(1280, 800), false);
+        app.store().where = "/home/u/.config/snapwit/snapwit.conf";
         const QString good = app::SharedPreferencesUtil::encode(app::PhotoModel("A", {}));
         app.prefillPhotoTexts({good, "{\"title\": 3, \"photoPathList\": []}"});
         app.startApp();
@@ -326,6 +337,88 @@ private slots:
         QCOMPARE(app.storedPhotoTexts()->size(), 2); // untouched
         QVERIFY(!app.console().filter("could not be read").isEmpty());
         QVERIFY(qobject_cast<app::SetEditorPage*>(app.top())); // the page stays
+        // And the user is told, with the place of the file they may want to mend.
+        auto* dialog = app.navigator()->openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(visibleTexts(dialog),
+                 QStringList{"保存されたセットを読み込めなかったため、何も書き込みませんでした。\n"
+                             "ファイルは変更せずに、そのまま残してあります：\n"
+                             "/home/u/.config/snapwit/snapwit.conf"});
+        click(findButton(dialog, "OK"));
+        app.settle();
+        QVERIFY(!app.navigator()->openDialog());
+    }
+
+    // The write ends after the page has moved on to a new editing list, which already shows the
+    // change: the refusal is said there, and the list goes back to what is stored.
+    void aRefusedWriteIsSaidOnThePageOnTopWhichShowsTheStoredSets_data() {
+        QTest::addColumn<QString>("action");
+        // What the list shows while the write is under way.
+        QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<QString>("message");
+        const QString save = "セットを保存できませんでした。\n" + kDiskAdvice;
+        QTest::newRow("登録 of a new set")
+            << "register" << QStringList{"夏", "B", "C", "新"} << save;
+        QTest::newRow("登録 in place") << "save" << QStringList{"夏", "Bee", "C"} << save;
+        QTest::newRow("はい") << "delete" << QStringList{"B", "C"}
+                              << "セットを削除できませんでした。\n" + kDiskAdvice;
+    }
+    void aRefusedWriteIsSaidOnThePageOnTopWhichShowsTheStoredSets() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, pending);
+        QFETCH(QString, message);
+        auto app = withSets(kThree);
+        const auto before = app->storedPhotoTexts();
+        app->store().holdWrites();
+        app->store().failWrites = true;
+        if (action == "register") {
+            openEditList(*app);
+            click(findButton(app->top(), "新規作成"));
+            app->settle();
+            typeText(qobject_cast<app::RegisterScreen*>(app->top())->nameField(), "新");
+            click(findButton(app->top(), "登録"));
+        } else if (action == "save") {
+            auto* page = openSet(*app, 1);
+            typeText(page->nameField(), "ee");
+            click(findButton(page, "登録"));
+        } else {
+            openSet(*app, 0);
+            click(findButton(app->top(), "セットを削除"));
+            click(findButton(app->navigator()->openDialog(), "はい"));
+        }
+        app->settle();
+        auto* list = qobject_cast<app::EditListScreen*>(app->top());
+        QVERIFY(list);
+        QCOMPARE(rowTitles(list), pending);
+        QVERIFY(!app->navigator()->openDialog());
+
+        app->store().releaseWrites();
+        app->settle();
+        auto* dialog = app->navigator()->openDialog();
+        QVERIFY(dialog);
+        QVERIFY(!dialog->barrierDismissible());
+        QCOMPARE(visibleTexts(dialog), QStringList{message});
+        QCOMPARE(app->console().filter("setPhotoList: the write failed").size(), 1);
+        QCOMPARE(rowTitles(list), QStringList({"夏", "B", "C"}));
+        QCOMPARE(app->storedPhotoTexts(), before);
+        click(findButton(dialog, "OK"));
+        app->settle();
+        QVERIFY(!app->navigator()->openDialog());
+
+        // Once the disk takes writes again, the same change goes through as usual.
+        app->store().failWrites = false;
+        if (action == "register") {
+            click(findButton(app->top(), "新規作成"));
+            app->settle();
+            click(findButton(app->top(), "登録"));
+        } else {
+            click(list->list()->cards()->card(0));
+            app->settle();
+            click(findButton(app->top(), "登録"));
+        }
+        app->settle();
+        QVERIFY(!app->navigator()->openDialog());
+        QCOMPARE(app->store().writes.size(), size_t(1));
     }
 };
 

@@ -73,7 +73,8 @@ QCoro::Task<> CachedPreferenceStore::loadOnce(std::shared_ptr<bool> alive) {
         co_return;
     Values values = co_await readFromPlatform();
     throwIfGone(alive);
-    values_ = std::move(values);
+    values_ = values;
+    onPlatform_ = std::move(values);
     loaded_ = true;
 }
 
@@ -130,6 +131,7 @@ QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
         co_await Turn{this};
         throwIfGone(alive);
         std::optional<QCoro::Task<>> writeThrough;
+        std::uint64_t serial = 0;
         {
             TurnHolder turn(this, alive);
             co_await loadOnce(alive);
@@ -138,11 +140,21 @@ QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
                 throwIfGone(alive);
             }
             values_[key] = value;
+            serial = ++writeSerial_;
+            latestWrite_[key] = serial;
             // Started while this operation still has the turn, so the platform gets the writes
             // in the order they were started.
             writeThrough.emplace(writeToPlatform(key, value));
         }
-        co_await std::move(*writeThrough);
+        try {
+            co_await std::move(*writeThrough);
+        } catch (...) {
+            if (*alive)
+                undoRefusedWrite(key, serial);
+            throw;
+        }
+        if (*alive)
+            onPlatform_[key] = std::move(value);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -150,6 +162,16 @@ QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
         co_await resumeLater();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void CachedPreferenceStore::undoRefusedWrite(const QString& key, std::uint64_t serial) {
+    // A later write of the key changed the copy again; its own outcome decides what it shows.
+    if (latestWrite_[key] != serial)
+        return;
+    if (const auto held = onPlatform_.find(key); held != onPlatform_.end())
+        values_[key] = held->second;
+    else
+        values_.erase(key);
 }
 
 QCoro::Task<QStringList> CachedPreferenceStore::makeValue(std::function<QStringList()> make) {

@@ -1,6 +1,9 @@
 #include "platform/settings_preference_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <variant>
@@ -39,6 +42,30 @@ void giveWayToTheUi() {
 #endif
 }
 
+// Where QSettings keeps the user's store, worked out without opening it (that reads the file,
+// and the UI thread never waits for the disk).
+QString userStoreLocation() {
+#if defined(Q_OS_DARWIN)
+    return QDir::homePath() + QStringLiteral("/Library/Preferences/com.snapwit.snapwit.plist");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/snapwit/snapwit.conf");
+#endif
+}
+
+// Only what the store writes reads as a list: a list, a single text (a one-item list) or the
+// invalid value (an empty list).
+bool isTextList(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::shared_ptr<QThreadPool> makeWorker() {
     auto worker = std::make_shared<QThreadPool>();
     // One thread: the jobs run one after another in the order they were queued. Nobody waits
@@ -54,15 +81,13 @@ SettingsPreferenceStore::SettingsPreferenceStore()
           return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                              QStringLiteral("snapwit"), QStringLiteral("snapwit"));
       }),
-      worker_(makeWorker()) {
+      worker_(makeWorker()), location_(userStoreLocation()) {
     finishWritesAtQuit();
 }
 
 SettingsPreferenceStore::SettingsPreferenceStore(QString fileName, QSettings::Format format)
-    : open_([fileName = std::move(fileName), format] {
-          return std::make_unique<QSettings>(fileName, format);
-      }),
-      worker_(makeWorker()) {
+    : open_([fileName, format] { return std::make_unique<QSettings>(fileName, format); }),
+      worker_(makeWorker()), location_(QFileInfo(fileName).absoluteFilePath()) {
     finishWritesAtQuit();
 }
 
@@ -97,10 +122,16 @@ QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlat
             return QStringLiteral("the preferences in %1 cannot be read: %2")
                 .arg(settings->fileName(), statusText(settings->status()));
         Values values;
-        for (const QString& key : settings->allKeys())
+        for (const QString& key : settings->allKeys()) {
+            const QVariant value = settings->value(key);
+            if (!isTextList(value))
+                return QStringLiteral("the preferences in %1 cannot be read: \"%2\" holds a %3, "
+                                      "not a list of texts")
+                    .arg(settings->fileName(), key, QString::fromLatin1(value.typeName()));
             // A one-item list comes back as a plain string and an empty one as an invalid value;
             // toStringList reads both as lists.
-            values[key] = settings->value(key).toStringList();
+            values[key] = value.toStringList();
+        }
         return values;
     };
     QFuture<Outcome> read = QtConcurrent::run(worker_.get(), std::move(job));

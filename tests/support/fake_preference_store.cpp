@@ -72,7 +72,12 @@ QCoro::Task<> FakePreferenceStore::writeToPlatform(QString key, QStringList valu
     throwIfGone(alive);
     co_await Pass{&writes_};
     throwIfGone(alive);
-    if (failWrites)
+    bool refuse = failWrites;
+    if (!refuseWrites.empty()) {
+        refuse = refuseWrites.front();
+        refuseWrites.pop_front();
+    }
+    if (refuse)
         throw platform::PlatformError(
             QStringLiteral("the preferences cannot be written (scripted)"));
     platformValues[key] = value;

@@ -5,6 +5,7 @@
 #include "platform/cached_preference_store.h"
 
 #include <coroutine>
+#include <deque>
 #include <map>
 #include <utility>
 #include <vector>
@@ -38,9 +39,15 @@ public:
     void releaseWrites();
     // The next n reads from the platform fail.
     int failingReads = 0;
-    // While set, writes reach the platform and fail there (the copy keeps the value all the
-    // same, as with the real store).
+    // While set, writes reach the platform and fail there (a full disk).
     bool failWrites = false;
+    // Taken one per write that reaches the platform, before failWrites is asked: true refuses
+    // that write.
+    std::deque<bool> refuseWrites;
+    // What location() says.
+    QString where;
+
+    QString location() const override { return where; }
 
 protected:
     QCoro::Task<Values> readFromPlatform() override;

@@ -4,6 +4,7 @@
 #include "platform/modal_dialog.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
+#include "ui/widgets/store_alerts.h"
 #include "util/shared_preferences_utils.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ bool EditScreen::registerInto(PhotoModelList& stored) {
         return false;
     stored[static_cast<size_t>(index_)] =
         std::make_shared<PhotoModel>(photoModel_->title, photoModel_->photoPathList);
-    SharedPreferencesUtil::setPhotoList(stored);
+    saveSets(stored, this, SaveKind::Save);
     return true;
 }
 
@@ -83,13 +84,15 @@ QCoro::Task<> EditScreen::deleteSet() {
     PhotoModelList* stored = co_await state_->loadedList();
     if (!self)
         co_return;
+    if (!stored)
+        alertStoreProblem(this, nothingWrittenMessage());
     if (!stored || !indexInRange(index_, *stored)) {
         deleting_ = false;
         co_return;
     }
     // The stored copy at index goes, whatever was edited on the page.
     stored->erase(stored->begin() + index_);
-    SharedPreferencesUtil::setPhotoList(*stored);
+    saveSets(*stored, this, SaveKind::Delete);
     leave();
 }
 

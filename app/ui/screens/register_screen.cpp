@@ -1,7 +1,7 @@
 #include "ui/screens/register_screen.h"
 
 #include "ui/theme.h"
-#include "util/shared_preferences_utils.h"
+#include "ui/widgets/store_alerts.h"
 
 namespace app {
 
@@ -25,7 +25,7 @@ void RegisterScreen::middleButtonPressed() {
 bool RegisterScreen::registerInto(PhotoModelList& stored) {
     stored.push_back(
         std::make_shared<PhotoModel>(state_->draft.title, state_->draft.photoPathList));
-    SharedPreferencesUtil::setPhotoList(stored);
+    saveSets(stored, this, SaveKind::Save);
     return true;
 }
 

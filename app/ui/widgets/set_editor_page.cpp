@@ -7,6 +7,7 @@
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_grid.h"
+#include "ui/widgets/store_alerts.h"
 #include "util/back_animation.h"
 #include "util/shared_preferences_utils.h"
 
@@ -193,6 +194,8 @@ QCoro::Task<> SetEditorPage::registerSet() {
         leave();
         co_return;
     }
+    if (!stored)
+        alertStoreProblem(this, nothingWrittenMessage());
     registering_ = false;
 }
 

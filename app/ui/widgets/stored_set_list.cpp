@@ -1,16 +1,29 @@
 #include "ui/widgets/stored_set_list.h"
 
+#include "ui/theme.h"
+#include "ui/widgets/store_alerts.h"
 #include "util/shared_preferences_utils.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
-StoredSetList::StoredSetList(QWidget* parent) : QWidget(parent), cards_(new SetCardList(this)) {
+StoredSetList::StoredSetList(QWidget* parent)
+    : QWidget(parent), cards_(new SetCardList(this)), message_(new QLabel(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(cards_);
+    layout->addWidget(message_);
+    message_->setObjectName(QStringLiteral("storeMessage"));
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    // The path can be copied to find the file.
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->hide();
     connect(cards_, &SetCardList::rowClicked, this, [this](int row) {
         if (row >= 0 && row < static_cast<int>(sets_.size()))
             emit setClicked(sets_[static_cast<size_t>(row)], row);
@@ -19,6 +32,11 @@ StoredSetList::StoredSetList(QWidget* parent) : QWidget(parent), cards_(new SetC
 
 void StoredSetList::build(double pageWidth, double pageHeight) {
     cards_->setMetrics(pageWidth, pageHeight);
+    message_->setFont(theme::font(std::max(12.0, pageWidth / 50), 700));
+    load(started_++);
+}
+
+void StoredSetList::reload() {
     load(started_++);
 }
 
@@ -40,6 +58,10 @@ QCoro::Task<> StoredSetList::load(int generation) {
     for (const auto& set : sets_)
         titles.append(set->title);
     cards_->setTitles(titles);
+    if (!ok)
+        message_->setText(unreadableStoreMessage());
+    cards_->setVisible(ok);
+    message_->setVisible(!ok);
     emit loaded();
 }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <qcoro/qcorotask.h>
 
 namespace app {
@@ -17,8 +19,11 @@ public:
     explicit StoredSetList(QWidget* parent = nullptr);
 
     // One build: sizes from the page's W and H, and a new load of the stored sets. The rows in
-    // view stay until the load completes and replaces them; a failed load empties the area.
+    // view stay until the load completes and replaces them; a failed load empties the area and
+    // says in it that the stored sets could not be read, and where their untouched file is.
     void build(double pageWidth, double pageHeight);
+    // A new load at the current sizes (the stored list changed behind the page's back).
+    void reload();
 
     // The sets of the latest completed load, in stored order.
     const PhotoModelList& sets() const { return sets_; }
@@ -34,6 +39,7 @@ private:
     QCoro::Task<> load(int generation);
 
     SetCardList* cards_;
+    QLabel* message_;
     PhotoModelList sets_;
     int started_ = 0;
     int applied_ = -1;

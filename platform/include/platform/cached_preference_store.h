@@ -5,6 +5,7 @@
 #include "platform/services.h"
 
 #include <coroutine>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -15,8 +16,11 @@ namespace platform {
 // value as written, even while the platform write is still under way. The copy is read from the
 // platform at the first operation of a run; if that read fails, the operation fails and the next
 // one tries again. A write changes the copy when its turn comes and then writes through; it
-// completes when the platform has the value. Values are copied in and out. Every operation
-// completes from the UI thread's event loop, never inside the call that started it.
+// completes when the platform has the value. When the platform refuses a write, the copy goes
+// back to what the platform really holds (unless a later write of the same key is under way,
+// whose outcome then decides), so nothing shows a change that the next start would not find.
+// Values are copied in and out. Every operation completes from the UI thread's event loop, never
+// inside the call that started it.
 class CachedPreferenceStore : public PreferenceStore {
 public:
     CachedPreferenceStore();
@@ -75,9 +79,17 @@ private:
                         std::shared_ptr<bool> returned);
     QCoro::Task<> loadOnce(std::shared_ptr<bool> alive);
     void passTurn();
+    // The platform refused the write with this serial: the copy shows what the platform holds.
+    void undoRefusedWrite(const QString& key, std::uint64_t serial);
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Values values_;
+    // What the platform holds as far as this store knows: what it read, then every write that
+    // landed.
+    Values onPlatform_;
+    // The serial of the latest write of each key that changed the copy.
+    std::map<QString, std::uint64_t> latestWrite_;
+    std::uint64_t writeSerial_ = 0;
     bool loaded_ = false;
     bool busy_ = false;
     std::deque<std::coroutine_handle<>> waiting_;

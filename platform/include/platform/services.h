@@ -74,6 +74,9 @@ public:
     virtual QCoro::Task<> setStringListMadeBy(QString key, std::function<QStringList()> make) {
         co_await setStringList(std::move(key), make());
     }
+    // Where the values are kept, as the user would look for them (a file's path); empty when
+    // there is no such place.
+    virtual QString location() const { return {}; }
 };
 
 // The file system as the app sees it: asynchronous existence tests.

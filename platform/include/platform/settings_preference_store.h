@@ -14,7 +14,9 @@ namespace platform {
 
 // The UI thread never waits for the disk: the platform is read and written on one worker thread
 // with its own QSettings, one job after another, so writes land in the order they were started.
-// A write is checked with sync() and status(), since setValue never fails by itself.
+// A write is checked with sync() and status(), since setValue never fails by itself. A value that
+// is no list of texts (the file was changed outside the program) makes the whole store
+// unreadable: reading it as an empty list would let the next write replace it.
 class SettingsPreferenceStore : public CachedPreferenceStore {
 public:
     // The store of the user: native format, organisation and application "snapwit".
@@ -28,6 +30,9 @@ public:
     // Blocks until every write started so far has reached the platform.
     void waitForWrites();
 
+    // The file QSettings keeps the values in.
+    QString location() const override { return location_; }
+
 protected:
     QCoro::Task<Values> readFromPlatform() override;
     QCoro::Task<> writeToPlatform(QString key, QStringList value) override;
@@ -38,6 +43,7 @@ private:
     std::function<std::unique_ptr<QSettings>()> open_;
     std::shared_ptr<QThreadPool> worker_;
     std::unique_ptr<QObject> quitWatch_;
+    QString location_;
 };
 
 } // namespace platform
