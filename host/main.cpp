@@ -60,8 +60,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setOrganizationName(QStringLiteral("snapwit"));
     QApplication::setApplicationName(QStringLiteral("snapwit"));
-    QApplication::setQuitOnLastWindowClosed(
-        host::AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    host::AppDelegate::attach();
     closeWindowsOnTermination(application);
     instance.listen();
 

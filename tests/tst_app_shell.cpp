@@ -8,8 +8,25 @@
 
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 
 using namespace testing;
+
+namespace {
+// The y of the cubic Bézier from (0, 0) to (1, 1) with control points (x1, y1) and (x2, y2), at
+// the x given (found by bisection, the curve's x rising throughout).
+double cubicBezier(double x1, double y1, double x2, double y2, double x) {
+    const auto at = [](double a, double b, double s) {
+        return 3 * (1 - s) * (1 - s) * s * a + 3 * (1 - s) * s * s * b + s * s * s;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2;
+        (at(x1, x2, mid) < x ? lo : hi) = mid;
+    }
+    return at(y1, y2, (lo + hi) / 2);
+}
+} // namespace
 
 class AppShellTest : public QObject {
     Q_OBJECT
@@ -28,6 +45,16 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::newRow("home") << "home_screen"
                               << "app::HomeScreen";
+        QTest::newRow("new set") << "register_screen"
+                                 << "app::RegisterScreen";
+        QTest::newRow("editing list") << "edit_list_screen"
+                                      << "app::EditListScreen";
+        QTest::newRow("sample slideshow") << "sample_slide_screen"
+                                          << "app::SampleSlideScreen";
+        QTest::newRow("sample grid") << "sample_all_screen"
+                                     << "app::SampleAllImagesScreen";
+        QTest::newRow("sample roulette") << "sample_roulette_screen"
+                                         << "app::SampleRouletteScreen";
     }
     void everyRouteOpensItsOwnPage() {
         QFETCH(QString, route);
@@ -40,8 +67,15 @@ private slots:
         app.settle();
         QVERIFY(first && second && first != second);
         QCOMPARE(QString::fromLatin1(first->metaObject()->className()), page);
+        QCOMPARE(QString::fromLatin1(second->metaObject()->className()), page);
         QCOMPARE(app.navigator()->depth(), 3);
         QCOMPARE(app.top(), second);
+        // Independent: the first stays beneath, whole, and shares no part with the second.
+        QCOMPARE(app.navigator()->pages().at(1).data(), first);
+        QVERIFY(!second->isAncestorOf(first) && !first->isAncestorOf(second));
+        const auto parts = first->findChildren<QObject*>();
+        for (QObject* part : second->findChildren<QObject*>())
+            QVERIFY(!parts.contains(part));
     }
 
     void theRouteTableHasExactlyTheRoutesUnderTest() {
@@ -60,15 +94,22 @@ private slots:
         QVERIFY(animation);
         QCOMPARE(animation->duration(), 300);
         const int w = app.navigator()->width();
-        animation->setCurrentTime(0);
-        QCOMPARE(incoming->x(), -w);
-        QCOMPARE(home->pos(), QPoint(0, 0));
-        animation->setCurrentTime(150);
-        QCOMPARE(incoming->x(), -w / 2);
-        QCOMPARE(home->pos(), QPoint(0, 0));
-        QVERIFY(home->isVisible());
-        animation->setCurrentTime(75);
-        QVERIFY(incoming->x() < -w * 3 / 4); // eased: slow at the start
+        // Each moment: where the incoming page's left edge is, on the cubic Bézier 0.42/0/0.58/1
+        // (fully beyond the left edge at 0 ms, half a page left at 150 ms). At 90 and 210 ms
+        // Qt's in-out cubic would be about 100 pixels away.
+        for (int ms = 0; ms < 300; ms += 15) {
+            animation->setCurrentTime(ms);
+            const double expected = -w * (1 - cubicBezier(0.42, 0, 0.58, 1, ms / 300.0));
+            QVERIFY2(std::abs(incoming->x() - expected) <= 1,
+                     qPrintable(QStringLiteral("%1 ms: x %2, expected %3")
+                                    .arg(ms)
+                                    .arg(incoming->x())
+                                    .arg(expected)));
+            QCOMPARE(incoming->y(), 0);
+            // The page beneath stands still and stays in view until the slide has ended.
+            QCOMPARE(home->geometry(), QRect(QPoint(0, 0), app.navigator()->size()));
+            QVERIFY(home->isVisible());
+        }
         animation->setCurrentTime(300);
         app.settle();
         QCOMPARE(incoming->pos(), QPoint(0, 0));

@@ -1,17 +1,22 @@
 // The host program: its window, the order of the native registrations, and the real binary.
+#include "app_delegate.h"
 #include "main_window.h"
 #include "platform/lazy_audio.h"
+#include "platform/local_file_system.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
+#include "platform/settings_preference_store.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 
 namespace {
@@ -52,7 +57,14 @@ struct Copy {
 
 class HostTest : public QObject {
     Q_OBJECT
+    QTemporaryDir configHome_;
+
 private slots:
+    void initTestCase() {
+        // The window's real preference store must never touch the user's own.
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+    }
+
     void windowShowsTheUiAtItsDesignedFrame() {
         testing::ConsoleCapture console;
         qputenv("SDL_AUDIODRIVER", "dummy");
@@ -68,17 +80,14 @@ private slots:
             QCOMPARE(window.view()->size(), QSize(1280, 800));
             QVERIFY(console.lines.contains("width1280.0"));
             QVERIFY(console.lines.contains("height800.0"));
-            // Native halves come in the fixed order; what is not built yet is simply absent.
-            const QStringList order{"audio player", "file-open dialog", "path provider",
-                                    "preference store"};
-            const QStringList registered = platform::services().nativeRegistrations();
-            int last = -1;
-            for (const QString& name : registered) {
-                const int at = order.indexOf(name);
-                QVERIFY2(at > last, qPrintable(name));
-                last = at;
-            }
-            QVERIFY(registered.contains("path provider"));
+            // All four native halves, in the fixed order, each the real one.
+            QCOMPARE(platform::services().nativeRegistrations(),
+                     QStringList({"audio player", "file-open dialog", "path provider",
+                                  "preference store"}));
+            QVERIFY(
+                dynamic_cast<platform::TempPathProvider*>(platform::services().pathProvider.get()));
+            QVERIFY(dynamic_cast<platform::SettingsPreferenceStore*>(
+                platform::services().preferenceStore.get()));
             // The sound layer is a plug-in loaded after the first frame, sounds decoded up front.
             auto* lazy =
                 dynamic_cast<platform::LazyAudioService*>(platform::services().audio.get());
@@ -89,6 +98,30 @@ private slots:
             QCOMPARE(audio->chunksDecoded(), 5); // decoded up front, not on first play
             QVERIFY(dynamic_cast<platform::QtFileDialog*>(platform::services().fileDialog.get()));
         }
+        platform::services().reset();
+        qunsetenv("SDL_AUDIODRIVER");
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        qputenv("SDL_AUDIODRIVER", "dummy");
+        platform::services().reset();
+        testing::ConsoleCapture console;
+        host::AppDelegate::attach(); // as the program does before it makes its window
+        int exitCode = -1;
+        {
+            host::MainWindow window;
+            window.awakeFromNib();
+            window.show();
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+            // Only a program that would never end meets this; nothing here waits for it.
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+            guard.start(30000);
+            exitCode = QApplication::exec();
+            QVERIFY(!window.isVisible());
+        }
+        QCOMPARE(exitCode, 0);
         platform::services().reset();
         qunsetenv("SDL_AUDIODRIVER");
     }

@@ -125,7 +125,16 @@ private slots:
         const QRect view = grid.viewport()->rect();
         QVERIFY(view.contains(cellRect(grid, 9)));
         QVERIFY(!view.contains(cellRect(grid, 10)));
-        QVERIFY(grid.verticalScrollBar()->maximum() > 0);
+        QScrollBar* bar = grid.verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        // The bar lies over the cells' right margin: the cells stay a fifth of the width, with
+        // no strip beside them, and the photos of the last column show whole.
+        QCOMPARE(grid.cellSize(), 100);
+        QCOMPARE(cellRect(grid, 4), QRect(400, 0, 100, 100));
+        QVERIFY(grid.viewport()->geometry().contains(
+            QRect(bar->mapTo(&grid, QPoint(0, 0)), bar->size())));
+        QVERIFY(bar->width() <= 8);
+        QVERIFY(isBlue(grid.grab().toImage().pixel(450, 50)));
         if (drag) {
             QWidget* viewport = grid.viewport();
             QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(250, 190));
@@ -134,7 +143,10 @@ private slots:
             QTest::mouseMove(viewport, QPoint(250, 5));
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(250, 5));
         } else {
-            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+            // Presses on the bar below its handle page down, as on any scroll bar.
+            for (int i = 0; i < 3; ++i)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 200));
+            QCOMPARE(bar->value(), bar->maximum());
         }
         QVERIFY(grid.verticalScrollBar()->value() > 0);
         QVERIFY(view.contains(cellRect(grid, 10)));

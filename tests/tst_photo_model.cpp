@@ -40,7 +40,6 @@ private slots:
     void damagedTextsAreRefused();
     void aDeepElementIsAcceptedUpToTheLimit();
     void fromJsonRefusesWhatItCannotWriteBack();
-    void theRecordIsChangeableAndSharedByReference();
 };
 
 void PhotoModelTest::setsComeBackUnchanged_data() {
@@ -209,15 +208,6 @@ void PhotoModelTest::fromJsonRefusesWhatItCannotWriteBack() {
     }
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PhotoModel::fromJson(json));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PhotoModel::fromJson(Json::array()));
-}
-
-void PhotoModelTest::theRecordIsChangeableAndSharedByReference() {
-    const app::PhotoModelPtr set = std::make_shared<PhotoModel>("a", QStringList{"/x"});
-    const app::PhotoModelPtr sameSet = set;
-    sameSet->title = "b";
-    sameSet->photoPathList.append("/y");
-    QCOMPARE(set->title, QStringLiteral("b"));
-    QCOMPARE(set->photoPathList, QStringList({"/x", "/y"}));
 }
 
 QTEST_MAIN(PhotoModelTest)

@@ -61,7 +61,11 @@ bool write(const PhotoModelList& list, QString* error = nullptr) {
 
 class PreferenceFileTest : public QObject {
     Q_OBJECT
+    QTemporaryDir configHome_;
+
 private slots:
+    void initTestCase();
+    void theUsersSetsAreTheNamedKeyOfTheNamedFile();
     void writtenHereIsReadByAnotherProcess_data();
     void writtenHereIsReadByAnotherProcess();
     void writtenByAnotherProcessAtTheUsersLocationIsReadHere();
@@ -71,6 +75,36 @@ private slots:
     void aValueOfAnotherKindIsUnreadableAndNeverWrittenOver_data();
     void aValueOfAnotherKindIsUnreadableAndNeverWrittenOver();
 };
+
+void PreferenceFileTest::initTestCase() {
+    // QSettings reads the user's folder once, at its first use in the process.
+    qputenv("XDG_CONFIG_HOME", configHome_.path().toUtf8());
+}
+
+void PreferenceFileTest::theUsersSetsAreTheNamedKeyOfTheNamedFile() {
+#if !defined(Q_OS_LINUX)
+    QSKIP("the file's place is the Linux one");
+#endif
+    // Everything else reaches the store through the program's own names; here they are spelled
+    // out, since a renamed key or file would hide every user's sets from the next version.
+    AppHarness app(QSize(1280, 800), false);
+    auto store = std::make_shared<platform::SettingsPreferenceStore>();
+    platform::services().preferenceStore = store;
+    QVERIFY(write({std::make_shared<PhotoModel>(QStringLiteral("夏"),
+                                                QStringList{QStringLiteral("/写真/海 1.jpg")}),
+                   std::make_shared<PhotoModel>(QString(), QStringList())}));
+    store->waitForWrites();
+
+    const QString file = configHome_.path() + "/snapwit/snapwit.conf";
+    QFile raw(file);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(raw.readAll().contains("\nphotoListKey="));
+    QSettings plain(file, QSettings::IniFormat);
+    QCOMPARE(plain.childKeys(), QStringList{"photoListKey"});
+    QCOMPARE(plain.value("photoListKey").toStringList(),
+             QStringList({R"({"title":"夏","photoPathList":["/写真/海 1.jpg"]})",
+                          R"({"title":"","photoPathList":[]})"}));
+}
 
 void PreferenceFileTest::writtenHereIsReadByAnotherProcess_data() {
     QTest::addColumn<int>("count");

@@ -69,26 +69,42 @@ private slots:
         click(findButton(page, "スタート"));
         QCOMPARE(page->photoArea()->source().name, sample(0));
         click(findButton(page, "ストップ"));
+        const auto& played = app.audio().played;
+        QCOMPARE(int(played.size()), 1); // the click at the start
+        QCOMPARE(played[0].atMs, 0);
+        QCOMPARE(played[0].sound, QStringLiteral("sounds/po.mp3"));
+        // Each step exactly on time, no earlier and no later, and each with its click but the
+        // slow step that reaches photo 5.
         const std::vector<std::int64_t> steps{300, 600, 1200, 2100, 3300, 4800};
         for (size_t i = 0; i < steps.size(); ++i) {
-            app.advance(steps[i] - app.nowMs());
-            QCOMPARE(page->state()->photoIndex, int(i + 1));
-            QCOMPARE(page->photoArea()->source().name, sample(int(i + 1)));
+            const int photo = int(i + 1);
+            const size_t soundsBefore = played.size();
+            app.advance(steps[i] - app.nowMs() - 1);
+            QCOMPARE(page->state()->photoIndex, photo - 1);
+            QCOMPARE(played.size(), soundsBefore);
+            app.advance(1);
+            QCOMPARE(page->state()->photoIndex, photo);
+            QCOMPARE(page->photoArea()->source().name, sample(photo));
+            QStringList sounds;
+            for (size_t k = soundsBefore; k < played.size(); ++k) {
+                QCOMPARE(played[k].atMs, steps[i]);
+                sounds << played[k].sound;
+            }
+            if (photo == 5)
+                QCOMPARE(sounds, QStringList());
+            else if (photo == 6)
+                QCOMPARE(sounds, QStringList({"sounds/po.mp3", "sounds/kime.mp3"}));
+            else
+                QCOMPARE(sounds, QStringList({"sounds/po.mp3"}));
         }
-        const auto& played = app.audio().played;
-        std::vector<std::int64_t> clicks;
         for (const auto& s : played) {
             if (s.sound == "sounds/po.mp3") {
-                clicks.push_back(s.atMs);
                 QVERIFY(s.identifier.isEmpty());
                 QVERIFY(s.playerSerial != pagePlayer);
             }
         }
-        // One click at the start; the slow step that reaches photo 5 is silent.
-        QCOMPARE(clicks, (std::vector<std::int64_t>{0, 300, 600, 1200, 2100, 4800}));
-        QCOMPARE(played.back().sound, QStringLiteral("sounds/kime.mp3"));
-        QCOMPARE(played.back().atMs, 4800);
         QCOMPARE(played.back().playerSerial, pagePlayer);
+        QCOMPARE(app.clock().pendingCount(), size_t(0));
         QCOMPARE(page->state()->photoIndex, 6);
         // Every step had a player of its own.
         std::set<int> serials;

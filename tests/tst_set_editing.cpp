@@ -9,6 +9,8 @@
 #include "ui/widgets/photo_grid.h"
 #include "util/shared_preferences_utils.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -183,6 +185,110 @@ private slots:
         QCOMPARE(stored(*app), (Sets{{"A", {}}, {"犬 ", {"/p/dog.jpg", "/p/dog.jpg"}}}));
     }
 
+    void aNameSetThroughTheAccessibilityInterfaceIsStored_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("asValue");
+        QTest::newRow("new set, value") << false << true;
+        QTest::newRow("new set, editable text") << false << false;
+        QTest::newRow("stored set, value") << true << true;
+        QTest::newRow("stored set, editable text") << true << false;
+    }
+    void aNameSetThroughTheAccessibilityInterfaceIsStored() {
+        QFETCH(bool, editing);
+        QFETCH(bool, asValue);
+        auto app = withSets(kThree);
+        QLineEdit* field = nullptr;
+        if (editing) {
+            field = openSet(*app, 1)->nameField();
+        } else {
+            openEditList(*app);
+            click(findButton(app->top(), "新規作成"));
+            app->settle();
+            field = qobject_cast<app::RegisterScreen*>(app->top())->nameField();
+        }
+        // What a screen reader, voice control or dictation does: no key events at all.
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(access);
+        QCOMPARE(access->text(QAccessible::Name), QStringLiteral("セットの名前"));
+        if (asValue) {
+            access->setText(QAccessible::Value, QStringLiteral("花火大会"));
+        } else {
+            QVERIFY(access->editableTextInterface());
+            access->editableTextInterface()->replaceText(0, int(field->text().size()),
+                                                         QStringLiteral("花火大会"));
+        }
+        QCOMPARE(field->text(), QStringLiteral("花火大会"));
+        click(findButton(app->top(), "登録"));
+        app->settle();
+        Sets expected = kThree;
+        if (editing)
+            expected[1].first = QStringLiteral("花火大会");
+        else
+            expected.emplace_back(QStringLiteral("花火大会"), QStringList());
+        QCOMPARE(stored(*app), expected);
+    }
+
+    void aTitleLongerThanALineEditsDefaultLimitIsKeptWhole() {
+        // QLineEdit cuts at 32,767 characters by default.
+        const QString longTitle = QString(40000, QChar(u'長'));
+        auto app = withSets({{longTitle, {"/p/a.jpg"}}});
+        auto* page = openSet(*app, 0);
+        QCOMPARE(page->nameField()->text().size(), longTitle.size());
+        page->nameField()->setFocus();
+        QTest::keyClick(page->nameField(), Qt::Key_End);
+        QTest::keyClicks(page->nameField(), "!");
+        click(findButton(page, "登録"));
+        app->settle();
+        QCOMPARE(stored(*app), (Sets{{longTitle + "!", {"/p/a.jpg"}}}));
+    }
+
+    void theNameLabelFloatsAboveTheFieldWhenFocusedOrFilled() {
+        auto app = withSets({});
+        QApplication::setActiveWindow(app->view()); // a click gives focus in an active window
+        app->navigator()->pushNamed("register_screen");
+        app->settle();
+        auto* page = qobject_cast<app::RegisterScreen*>(app->top());
+        QLineEdit* field = page->nameField();
+        QLabel* label = nullptr;
+        for (auto* l : field->parentWidget()->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("セットの名前"))
+                label = l;
+        QVERIFY(label && label->isVisible());
+        const auto resting = [&] {
+            return field->geometry().contains(label->geometry().center()) &&
+                   label->font().pixelSize() == field->font().pixelSize();
+        };
+        const auto floating = [&] {
+            return label->geometry().bottom() < field->geometry().top() &&
+                   label->font().pixelSize() < field->font().pixelSize();
+        };
+        // Empty and unfocused: the label sits in the field, and no hint competes with it.
+        QVERIFY(resting());
+        QVERIFY(field->placeholderText().isEmpty());
+        // Focused: the label floats and the hint shows in the empty field.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(field->hasFocus());
+        QVERIFY(floating());
+        QCOMPARE(field->placeholderText(), QStringLiteral("セットの名前を入力"));
+        // Holding text, focused or not, the label stays above.
+        QTest::keyClicks(field, "a");
+        QVERIFY(floating());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(floating());
+        app->resize(QSize(900, 700));
+        QVERIFY(floating());
+        // Emptied and left, it rests in the field again.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(field->text().isEmpty() && !field->hasFocus());
+        QVERIFY(resting());
+        QVERIFY(field->placeholderText().isEmpty());
+        QCOMPARE(page->state()->draft.title, QString());
+    }
+
     void aDeletedFileShowsTheErrorImageAndTheNameSurvivesRebuilds() {
         QTemporaryDir dir;
         const QString first = makePhoto(dir, "first.png");
@@ -211,8 +317,13 @@ private slots:
     void savingWithoutChangesStoresTheListUnchanged() {
         auto app = withSets(kThree);
         const auto before = app->storedPhotoTexts();
-        auto* page = openSet(*app, 1);
+        auto* list = openEditList(*app);
+        click(list->list()->cards()->card(1));
+        app->settle();
+        auto* page = qobject_cast<app::EditScreen*>(app->top());
         QVERIFY(page);
+        // The screen edits the very record the list showed, not a copy of it.
+        QCOMPARE(page->photoModel(), list->list()->sets()[1]);
         QCOMPARE(page->index(), 1);
         QCOMPARE(page->nameField()->text(), QStringLiteral("B"));
         click(findButton(page, "登録"));

@@ -1,5 +1,6 @@
 #include "ui/widgets/photo_grid.h"
 
+#include "ui/widgets/overlay_scroll_bar.h"
 #include "util/my_custom_scroll_behavior.h"
 
 #include <QAbstractButton>
@@ -110,6 +111,9 @@ PhotoGrid::PhotoGrid(ImagePipeline& pipeline, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar lies over the cells' right margin, so the cells stay a fifth of the width whether
+    // the grid scrolls or not.
+    OverlayScrollBarStyle::apply(this);
     // The list wraps a row that reaches its last pixel; one more pixel on the right lets five
     // cells of a fifth of the width share a row.
     setViewportMargins(0, 0, -1, 0);

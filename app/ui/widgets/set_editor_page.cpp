@@ -5,15 +5,14 @@
 #include "ui/screens/edit_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
+#include "ui/widgets/name_field.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_grid.h"
 #include "ui/widgets/store_alerts.h"
 #include "util/back_animation.h"
 #include "util/shared_preferences_utils.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
@@ -59,9 +58,9 @@ QCoro::Task<PhotoModelList*> SetEditorState::loadedList() {
 
 SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state, QWidget* parent)
     : QWidget(parent), style_(style), state_(state),
-      header_(new PageHeader(QStringLiteral("写真の追加・削除"), this)), nameBox_(new QFrame(this)),
-      nameLabel_(new QLabel(QStringLiteral("セットの名前"), nameBox_)),
-      name_(new QLineEdit(nameBox_)),
+      header_(new PageHeader(QStringLiteral("写真の追加・削除"), this)),
+      name_(new NameField(QStringLiteral("セットの名前"), QStringLiteral("セットの名前を入力"),
+                          this)),
       grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)),
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
       middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
@@ -69,26 +68,6 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
       registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)) {
     state_->setParent(this);
     theme::useWhiteBackground(this);
-
-    nameBox_->setObjectName(QStringLiteral("nameBox"));
-    nameBox_->setStyleSheet(
-        QStringLiteral("#nameBox { background: #FFFAD2; border: 3px solid black; }"));
-    nameLabel_->setAlignment(Qt::AlignCenter);
-    nameLabel_->setStyleSheet(QStringLiteral("color: rgba(0,0,0,153); background: transparent;"));
-    name_->setAlignment(Qt::AlignCenter);
-    name_->setPlaceholderText(QStringLiteral("セットの名前を入力"));
-    name_->setAccessibleName(QStringLiteral("セットの名前"));
-    name_->setFrame(false);
-    name_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none; border-bottom: 1px solid "
-        "rgba(0,0,0,107); } QLineEdit:focus { border-bottom: 2px solid #2196F3; }"));
-    auto* boxLayout = new QVBoxLayout(nameBox_);
-    boxLayout->setContentsMargins(12, 4, 12, 4);
-    boxLayout->setSpacing(0);
-    boxLayout->addStretch(1);
-    boxLayout->addWidget(nameLabel_);
-    boxLayout->addWidget(name_);
-    boxLayout->addStretch(1);
 
     grid_->setRemovable(true);
     grid_->setPlacement(platform::ImageSlot::Placement::TopLeft);
@@ -112,12 +91,12 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
 
     column_->setSpacing(0);
     column_->addWidget(header_);
-    column_->addWidget(nameBox_, 0, Qt::AlignHCenter);
+    column_->addWidget(name_, 0, Qt::AlignHCenter);
     column_->addWidget(grid_, 1);
     column_->addLayout(buttons_);
 
     connect(header_, &PageHeader::backPressed, this, [this] { leave(); });
-    connect(name_, &QLineEdit::textEdited, this,
+    connect(name_, &NameField::textChangedByUser, this,
             [this](const QString& text) { workingTitle() = text; });
     connect(grid_, &PhotoGrid::removeRequested, this, [this](int index) {
         QStringList& paths = workingPaths();
@@ -133,10 +112,14 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     state_->initPhotoList();
 }
 
+QLineEdit* SetEditorPage::nameField() const {
+    return name_->edit();
+}
+
 void SetEditorPage::rebuild() {
     // The field is set up afresh from the working copy, so what was typed survives every build.
-    if (name_->text() != workingTitle())
-        name_->setText(workingTitle());
+    if (name_->edit()->text() != workingTitle())
+        name_->fill(workingTitle());
     QList<platform::ImageSource> sources;
     for (const QString& path : workingPaths())
         sources.append(platform::ImageSource::file(path));
@@ -149,9 +132,8 @@ void SetEditorPage::resizeEvent(QResizeEvent* event) {
     const int margin = theme::px(w / style_.marginDivisor);
     column_->setContentsMargins(margin, margin, margin, margin);
     header_->setSizes(24, w / 30);
-    nameBox_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
-    name_->setFont(theme::font(w / 30, 900));
-    nameLabel_->setFont(theme::font(std::max(10.0, w / 90)));
+    name_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
+    name_->setPageWidth(w);
     for (ColorButton* button : {add_, middle_, register_})
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)

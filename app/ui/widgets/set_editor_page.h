@@ -16,14 +16,13 @@
 #include <qcoro/qcorotask.h>
 
 class QLineEdit;
-class QLabel;
-class QFrame;
 class QVBoxLayout;
 class QHBoxLayout;
 
 namespace app {
 
 class ColorButton;
+class NameField;
 class PageHeader;
 class PhotoGrid;
 
@@ -70,7 +69,7 @@ struct SetEditorStyle {
 class SetEditorPage : public QWidget {
     Q_OBJECT
 public:
-    QLineEdit* nameField() const { return name_; }
+    QLineEdit* nameField() const;
     PhotoGrid* grid() const { return grid_; }
 
     // Applies the working copy to the name field and the grid.
@@ -99,9 +98,7 @@ private:
     SetEditorStyle style_;
     SetEditorState* state_;
     PageHeader* header_;
-    QFrame* nameBox_;
-    QLabel* nameLabel_;
-    QLineEdit* name_;
+    NameField* name_;
     PhotoGrid* grid_;
     ColorButton* add_;
     ColorButton* middle_;
