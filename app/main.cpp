@@ -3,6 +3,8 @@
 #include "platform/console.h"
 #include "platform/first_frame.h"
 #include "platform/service_registry.h"
+#include "ui/page_actions.h"
+#include "ui/party_keys.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/register_screen.h"
@@ -172,6 +174,8 @@ platform::Navigator* MyApp::run(QWidget* view) {
     view->layout()->addWidget(navigator);
     navigator->setRoutes(routes());
     qApp->installEventFilter(new KeyboardActivation(view));
+    // Installed after the activation above, so it sees each key first.
+    new PartyKeys(navigator, new PageActionTable(navigator));
     static bool accessibleGrid = false;
     if (!accessibleGrid) {
         QAccessible::installFactory(&PhotoGridAccessible::factory);

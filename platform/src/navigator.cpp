@@ -124,6 +124,10 @@ void Navigator::settle() {
     }
     // The route is opaque: the pages beneath are not drawn once the transition has ended.
     if (beneath_ && beneath_ != top()) {
+        // The page that leaves takes its keyboard focus with it: hidden with the focus inside,
+        // it would hand the focus on to the new page's first button as if Tab had been pressed.
+        if (QWidget* focus = window()->focusWidget(); focus && beneath_->isAncestorOf(focus))
+            focus->clearFocus();
         beneath_->hide();
         beneath_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }

@@ -1,6 +1,7 @@
 #include "ui/screens/edit_list_screen.h"
 
 #include "platform/navigator.h"
+#include "ui/page_actions.h"
 #include "ui/screens/home_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
@@ -31,6 +32,9 @@ EditListScreen::EditListScreen(QWidget* parent)
     column_->addWidget(create_, 0, Qt::AlignHCenter);
     connect(header_, &PageHeader::backPressed, this,
             [this] { backAnimation(new HomeScreen, this); });
+    PageActions* actions = PageActions::of(this);
+    actions->addHeader(header_);
+    actions->setArrowsMoveFocus(true);
     connect(create_, &QPushButton::clicked, this, [this] {
         if (auto* navigator = platform::Navigator::of(this))
             navigator->pushNamed(QStringLiteral("register_screen"));

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/navigator.h"
+#include "ui/page_actions.h"
 #include "ui/screens/photo_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
@@ -37,6 +38,10 @@ HomeScreen::HomeScreen(QWidget* parent)
     column_->addItem(gap2_);
     column_->addWidget(toSample_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
+
+    PageActions* actions = PageActions::of(this);
+    actions->setTitle(title_->text());
+    actions->setArrowsMoveFocus(true);
 
     connect(toList_, &QPushButton::clicked, this, [this] {
         if (auto* nav = platform::Navigator::of(this))

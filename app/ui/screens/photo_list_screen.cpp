@@ -1,5 +1,6 @@
 #include "ui/screens/photo_list_screen.h"
 
+#include "ui/page_actions.h"
 #include "ui/screens/home_screen.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_list.h"
@@ -26,6 +27,9 @@ PhotoListScreen::PhotoListScreen(QWidget* parent)
     column_->addItem(gapBottom_);
     connect(header_, &PageHeader::backPressed, this,
             [this] { backAnimation(new HomeScreen, this); });
+    PageActions* actions = PageActions::of(this);
+    actions->addHeader(header_);
+    actions->setArrowsMoveFocus(true);
 }
 
 void PhotoListScreen::resizeEvent(QResizeEvent* event) {

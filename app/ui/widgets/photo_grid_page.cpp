@@ -1,5 +1,6 @@
 #include "ui/widgets/photo_grid_page.h"
 
+#include "ui/page_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_grid.h"
@@ -23,6 +24,9 @@ PhotoGridPage::PhotoGridPage(QList<platform::ImageSource> photos, QWidget* paren
     column->addWidget(header_);
     column->addWidget(grid_, 1);
     connect(header_, &PageHeader::backPressed, this, [this] { goBack(); });
+    PageActions* actions = PageActions::of(this);
+    actions->addHeader(header_);
+    actions->setPlayPage(true);
 }
 
 void PhotoGridPage::resizeEvent(QResizeEvent* event) {

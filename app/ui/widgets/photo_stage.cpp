@@ -2,6 +2,7 @@
 
 #include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
+#include "ui/page_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/page_header.h"
 
@@ -35,6 +36,10 @@ PhotoStage::PhotoStage(const QString& title, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(header_);
     column->addLayout(row, 1);
+
+    PageActions* actions = PageActions::of(this);
+    actions->addHeader(header_);
+    actions->setPlayPage(true);
 }
 
 void PhotoStage::addSideItem(QWidget* item) {

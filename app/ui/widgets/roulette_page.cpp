@@ -2,6 +2,7 @@
 
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"
+#include "ui/page_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/page_header.h"
@@ -68,6 +69,10 @@ RoulettePage::RoulettePage(QWidget* parent)
     heading_->setAlignment(Qt::AlignCenter);
     for (QWidget* item : std::initializer_list<QWidget*>{heading_, startStop_, pass_, fail_})
         addSideItem(item);
+    PageActions* actions = PageActions::of(this);
+    actions->add(action::kMain, startStop_);
+    actions->add(action::kPass, pass_);
+    actions->add(action::kFail, fail_);
 
     connect(header(), &PageHeader::backPressed, this, [this] { back(); });
     connect(startStop_, &QPushButton::clicked, this, [this] { startOrStop(); });
@@ -123,6 +128,7 @@ void RoulettePage::redraw() {
         startStop_->setFace(Qt::white, Qt::black);
         startStop_->setEnabled(true);
     }
+    PageActions::of(this)->refresh();
     prefetchAhead();
 }
 

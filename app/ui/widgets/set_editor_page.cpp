@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/service_registry.h"
+#include "ui/page_actions.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
@@ -96,6 +97,9 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     column_->addLayout(buttons_);
 
     connect(header_, &PageHeader::backPressed, this, [this] { leave(); });
+    PageActions* actions = PageActions::of(this);
+    actions->addHeader(header_);
+    actions->setEditsText(true);
     connect(name_, &NameField::textChangedByUser, this,
             [this](const QString& text) { workingTitle() = text; });
     connect(grid_, &PhotoGrid::removeRequested, this, [this](int index) {

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"
+#include "ui/page_actions.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/page_header.h"
@@ -51,6 +52,10 @@ SlideShowPage::SlideShowPage(QWidget* parent)
       roulette_(new ColorButton(QStringLiteral("ルーレット画面"), theme::kGreen, Qt::white, this)) {
     for (ColorButton* b : {start_, grid_, roulette_})
         addSideItem(b);
+    PageActions* actions = PageActions::of(this);
+    actions->add(action::kMain, start_);
+    actions->add(action::kAllPhotos, grid_);
+    actions->add(action::kRoulette, roulette_);
 
     connect(header(), &PageHeader::backPressed, this, [this] { stopAnd(&SlideShowPage::goBack); });
     connect(grid_, &QPushButton::clicked, this, [this] { stopAnd(&SlideShowPage::openGrid); });

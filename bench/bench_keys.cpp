@@ -1,0 +1,122 @@
+// From a key to the first click: on the sample roulette, which clicks the moment it starts, the
+// time from a Space key event entering the event loop to the play request of that click, on the
+// real clock, over 100 presses. Goal: worst ≤ 5 ms (the sound layer's own buffer decides the
+// rest). Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_support.h"
+#include "main.h"
+#include "platform/navigator.h"
+#include "platform/service_registry.h"
+#include "ui/page_actions.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kPresses = 100;
+
+// Notes when each sound was asked for, on one steady clock.
+class TimedAudio : public platform::AudioService {
+public:
+    explicit TimedAudio(const QElapsedTimer& clock) : clock_(clock) {}
+    std::shared_ptr<platform::AudioPlayer> createPlayer(const QString& identifier = {}) override {
+        return std::make_shared<Player>(*this, identifier);
+    }
+    std::vector<std::pair<double, QString>> requests; // (ms, sound)
+
+private:
+    class Player : public platform::AudioPlayer {
+    public:
+        Player(TimedAudio& audio, QString identifier)
+            : audio_(audio), identifier_(std::move(identifier)) {}
+        void play(const QString& name) override {
+            audio_.requests.emplace_back(bench::msSince(audio_.clock_), name);
+        }
+        QString identifier() const override { return identifier_; }
+
+    private:
+        TimedAudio& audio_;
+        QString identifier_;
+    };
+    const QElapsedTimer& clock_;
+};
+
+// Posts a key press and its release to whatever has the keyboard in window, as the window
+// system's events arrive: through the event queue.
+void postKey(QWidget* window, int key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QCoreApplication::postEvent(
+        target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral(" ")));
+    QCoreApplication::postEvent(
+        target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QStringLiteral(" ")));
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::quietOffscreenWarnings();
+    QApplication application(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
+    auto& registry = platform::services();
+    registry.reset();
+    auto audio = std::make_shared<TimedAudio>(clock);
+    registry.audio = audio; // the real scheduler is the default
+    registry.consoleSink = [](const QString&) {};
+    {
+        QWidget window;
+        window.resize(1280, 800);
+        registry.rootView = &window;
+        app::main();
+        window.show();
+        auto* navigator = window.findChild<platform::Navigator*>();
+        auto* table = app::PageActionTable::of(navigator);
+        navigator->pushNamed(QStringLiteral("sample_roulette_screen"));
+        bench::runFor(800);
+
+        std::vector<double> latencies;
+        for (int i = 0; i < kPresses; ++i) {
+            if (navigator->top()->objectName() != QStringLiteral("SampleRouletteScreen")) {
+                std::fprintf(stderr, "press %d: not on the sample roulette but %s\n", i,
+                             qPrintable(navigator->top()->objectName()));
+                return 1;
+            }
+            const std::size_t before = audio->requests.size();
+            const double pressedAt = bench::msSince(clock);
+            postKey(&window, Qt::Key_Space);
+            if (!bench::runUntil([&] { return audio->requests.size() > before; }, 5000)) {
+                QWidget* focus = window.focusWidget();
+                std::fprintf(stderr, "press %d: no click on %s (focus: %s, active: %d)\n", i,
+                             qPrintable(navigator->top()->objectName()),
+                             focus ? focus->metaObject()->className() : "none",
+                             int(window.isActiveWindow()));
+                return 1;
+            }
+            latencies.push_back(audio->requests[before].first - pressedAt);
+            // Back to the slideshow (the spin runs out beneath it, as at a party) and into a
+            // new roulette, as the players would between two rounds; each slide takes 300 ms.
+            bench::runFor(100);
+            postKey(&window, Qt::Key_Escape);
+            bench::runFor(400);
+            table->trigger(app::action::kRoulette);
+            bench::runFor(400);
+        }
+        std::fprintf(stderr, "%d presses\n", kPresses);
+        bench::report("key_to_first_click_ms_median", percentile(latencies, 0.5), "ms");
+        bench::report("key_to_first_click_ms_worst",
+                      *std::max_element(latencies.begin(), latencies.end()), "ms");
+        registry.rootView = nullptr;
+    }
+    // Timers and workers go before the application does.
+    registry.reset();
+    return 0;
+}
