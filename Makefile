@@ -10,8 +10,9 @@ all: build
 deps:
 	@scripts/install-deps
 
-build/dev/build.ninja: | deps
-	cmake --preset dev
+# Any preset (dev, release, asan, fuzz) is configured the first time it is needed.
+build/%/build.ninja: | deps
+	cmake --preset $*
 
 build: deps build/dev/build.ninja
 	cmake --build --preset dev -j $(JOBS)
@@ -22,20 +23,17 @@ run: build
 test: build
 	ctest --preset dev
 
-bench: deps
-	@test -f build/release/build.ninja || cmake --preset release
+bench: build/release/build.ninja
 	cmake --build --preset release -j $(JOBS)
 	@scripts/run-benchmarks build/release/bin
 
-asan-test: deps
-	@test -f build/asan/build.ninja || cmake --preset asan
+asan-test: build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
 # The long party (10,000 roulette steps, 1,000 navigations) under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer: any report fails it.
-soak: deps
-	@test -f build/asan/build.ninja || cmake --preset asan
+soak: build/asan/build.ninja
 	cmake --build --preset asan -j $(JOBS) --target tst_soak
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 ./build/asan/bin/tst_soak
@@ -47,8 +45,7 @@ real-play-check: build
 
 # Fuzzes the loading of stored photo sets for FUZZ_SECONDS (clang: libFuzzer, ASan, UBSan), in a
 # build of its own from just the storage sources.
-fuzz: deps
-	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+fuzz: build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
 	@scripts/run-fuzz $(FUZZ_SECONDS)
 
@@ -57,8 +54,7 @@ faults: build
 	@scripts/kill-during-write build/dev/bin
 
 # A Debian package (build/release/snapwit_<version>_<arch>.deb) from a release build.
-package: deps
-	@test -f build/release/build.ninja || cmake --preset release
+package: build/release/build.ninja
 	cmake --build --preset release -j $(JOBS)
 	cd build/release && cpack
 

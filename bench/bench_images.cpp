@@ -1,6 +1,7 @@
 // How fast a large photo becomes a display-ready image, and how a grid of a thousand large
 // photos opens and scrolls. Prints "BENCH <name> <value> <unit>" lines.
 #include "bench_support.h"
+#include "platform/image_decoder.h"
 #include "platform/image_pipeline.h"
 #include "platform/service_registry.h"
 #include "ui/widgets/photo_grid.h"
@@ -80,7 +81,7 @@ void photoReady(const QString& photo) {
         if (image.size() != QSize(896, 597))
             std::fprintf(stderr, "unexpected size %dx%d\n", image.width(), image.height());
         timer.restart();
-        ImagePipeline::decode(source, box);
+        platform::decodeImage(source, box);
         decodeOnly.push_back(msSince(timer));
     }
     report("photo_ready_ms", median(ours), "ms");
@@ -105,8 +106,8 @@ struct GridPage {
         title->setFont(font);
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        grid = new app::PhotoGrid;
-        grid->setPlacement(platform::PhotoView::Placement::Centered);
+        grid = new app::PhotoGrid(platform::ImagePipeline::instance());
+        grid->setPlacement(platform::ImageSlot::Placement::Centered);
         column->addWidget(grid, 1);
         window.show();
         grid->setSources(sources);

@@ -3,6 +3,8 @@
 // button found by its label.
 #pragma once
 
+#include "stall_watch.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
@@ -142,57 +144,7 @@ inline qint64 trimmedRssKb() {
     return statusKb("VmRSS");
 }
 
-// A 1 ms precise timer that should tick every millisecond: the largest gap between two ticks,
-// less the millisecond, is the event loop's longest stall while it runs (worstMs, what the user
-// sees). On a machine that other programs keep busy, much of that is time the UI thread spent
-// waiting for a core; ownWorstMs leaves that out where the system tells it (Linux), which leaves
-// the thread's own work and anything it blocked on.
-class StallWatch {
-public:
-    StallWatch() {
-        ticker_.setTimerType(Qt::PreciseTimer);
-        ticker_.setInterval(1);
-        QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            const Mark mark = now();
-            worst_ = std::max(worst_, mark.wallMs - last_.wallMs - 1);
-            ownWorst_ = std::max(ownWorst_, (mark.wallMs - last_.wallMs) -
-                                                (mark.queuedMs - last_.queuedMs) - 1);
-            last_ = mark;
-        });
-    }
-    void start() {
-        clock_.start();
-        last_ = now();
-        worst_ = 0;
-        ownWorst_ = 0;
-        ticker_.start();
-    }
-    void stop() { ticker_.stop(); }
-    double worstMs() const { return worst_; }
-    double ownWorstMs() const { return ownWorst_; }
-
-private:
-    struct Mark {
-        double wallMs;
-        double queuedMs;
-    };
-    Mark now() const {
-        Mark mark{msSince(clock_), 0};
-#if defined(Q_OS_LINUX)
-        // Nanoseconds on a core, nanoseconds runnable but waiting for one, turns on a core.
-        QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
-        if (stats.open(QIODevice::ReadOnly))
-            mark.queuedMs = double(stats.readAll().split(' ').value(1).toLongLong()) / 1e6;
-#endif
-        return mark;
-    }
-
-    QTimer ticker_;
-    QElapsedTimer clock_;
-    Mark last_{};
-    double worst_ = 0;
-    double ownWorst_ = 0;
-};
+using testing::StallWatch;
 
 // Runs the event loop until done() holds or timeoutMs has passed; returns whether it holds.
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 30000) {

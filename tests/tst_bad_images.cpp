@@ -177,7 +177,8 @@ private slots:
                              [](const BadImage& c) { return c.name == "exif_rotated"; }) -
                 cases.begin());
         QVERIFY2(cellUpright(grid, turned, true), "the turned photo is not upright");
-        QVERIFY2(watch.worstMs() <= kMaxStallMs, qPrintable(QString::number(watch.worstMs())));
+        QVERIFY2(watch.ownWorstMs() <= kMaxStallMs,
+                 qPrintable(QString::number(watch.ownWorstMs())));
     }
 
     void theSlideshowLeavesTheBoxEmptyForWhatCannotBeRead() {
@@ -189,7 +190,8 @@ private slots:
         QVERIFY(page);
         watch.turn([&] { click(findButton(page, QStringLiteral("スライドスタート"))); });
         stepThrough(page->photoBox(), watch, [&] { app.advance(5000); });
-        QVERIFY2(watch.worstMs() <= kMaxStallMs, qPrintable(QString::number(watch.worstMs())));
+        QVERIFY2(watch.ownWorstMs() <= kMaxStallMs,
+                 qPrintable(QString::number(watch.ownWorstMs())));
     }
 
     void theRouletteLeavesTheAreaEmptyForWhatCannotBeRead() {
@@ -205,7 +207,8 @@ private slots:
         click(findButton(page, QStringLiteral("ストップ")));
         QVERIFY(app.clock().runUntilIdle());
         QVERIFY(findButton(page, QStringLiteral("スタート"))->isEnabled());
-        QVERIFY2(watch.worstMs() <= kMaxStallMs, qPrintable(QString::number(watch.worstMs())));
+        QVERIFY2(watch.ownWorstMs() <= kMaxStallMs,
+                 qPrintable(QString::number(watch.ownWorstMs())));
     }
 
     void theAllPhotosGridLeavesTheCellEmptyForWhatCannotBeRead() {
@@ -228,7 +231,8 @@ private slots:
             if (cases[i].name == "exif_rotated")
                 QVERIFY2(cellUpright(grid, i, false), "the turned photo is not upright");
         }
-        QVERIFY2(watch.worstMs() <= kMaxStallMs, qPrintable(QString::number(watch.worstMs())));
+        QVERIFY2(watch.ownWorstMs() <= kMaxStallMs,
+                 qPrintable(QString::number(watch.ownWorstMs())));
     }
 };
 

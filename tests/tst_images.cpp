@@ -1,6 +1,7 @@
 // The image pipeline and the photo view: decoding at the size shown, EXIF orientation, unreadable
 // files, the byte-bounded cache and its checks of changed files, and views that drop their
 // images while hidden.
+#include "platform/image_decoder.h"
 #include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"
@@ -106,6 +107,13 @@ QImage load(const ImageSource& source, QSize box) {
     return QCoro::waitFor(ImagePipeline::instance().load(source, box));
 }
 
+// Runs the decodes held back one at a time on this thread, each handed back before the next.
+void runDecodes(ImagePipeline& pipeline) {
+    while (pipeline.workers().runHeld())
+        QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace
 
 class ImagesTest : public QObject {
@@ -161,7 +169,7 @@ private slots:
         const QString path = this->photo("fit." + format.toLower(), photo, qPrintable(format));
         const QImage image = load(ImageSource::file(path), box);
         QCOMPARE(image.size(), expected);
-        QCOMPARE(ImagePipeline::fittedSize(photo, box), expected);
+        QCOMPARE(platform::fittedSize(photo, box), expected);
         QVERIFY(isRed(image.pixel(2, 2)));
         QVERIFY(!isRed(image.pixel(image.width() - 2, image.height() - 2)));
     }
@@ -322,28 +330,60 @@ private slots:
         QCOMPARE(QCoro::waitFor(otherBox).size(), QSize(40, 40));
     }
 
-    void cancelledRequestsAreNotDeliveredAndMostlyNeverRun() {
+    void cancelledRequestsAreNeverDecodedNorDelivered() {
         auto& pipeline = ImagePipeline::instance();
+        pipeline.workers().hold();
         QList<ImageSource> sources;
         for (int i = 0; i < 40; ++i)
-            sources << ImageSource::file(photo(QStringLiteral("q%1.jpg").arg(i), QSize(900, 600)));
+            sources << ImageSource::file(photo(QStringLiteral("q%1.jpg").arg(i), QSize(90, 60)));
         QObject context;
-        int delivered = 0;
+        QList<QSize> delivered;
         QList<ImagePipeline::Ticket> tickets;
         for (const auto& source : sources)
-            tickets << pipeline.request(source, QSize(900, 600), &context,
-                                        [&](const QImage&) { ++delivered; });
+            tickets << pipeline.request(source, QSize(90, 60), &context,
+                                        [&](const QImage& image) { delivered << image.size(); });
         for (auto ticket : tickets)
             pipeline.cancel(ticket);
-        const auto last = pipeline.request(sources.first(), QSize(90, 60), &context,
-                                           [&](const QImage&) { ++delivered; });
-        Q_UNUSED(last);
-        QTRY_COMPARE_WITH_TIMEOUT(delivered, 1, 5000);
-        QTest::qWait(100);
-        QCOMPARE(delivered, 1);
-        // Only what the workers had picked up before the cancellations ran.
-        QVERIFY2(pipeline.decodesStarted() <= 2 * pipeline.workerCount() + 1,
-                 qPrintable(QString::number(pipeline.decodesStarted())));
+        pipeline.request(sources.first(), QSize(30, 30), &context,
+                         [&](const QImage& image) { delivered << image.size(); });
+        runDecodes(pipeline);
+        QCOMPARE(delivered, QList<QSize>{QSize(30, 20)});
+        QCOMPARE(pipeline.decodesStarted(), 1);
+    }
+
+    // The view says what a photo is to it; the pipeline decodes what is on screen first (the
+    // first in view first, and among equals the newest), then what is due soon, then what is
+    // ahead of the view, prefetches last.
+    void decodesRunInTheOrderOfNeed() {
+        using Need = ImagePipeline::Need;
+        auto& pipeline = ImagePipeline::instance();
+        pipeline.workers().hold();
+        const std::vector<std::pair<QString, Need>> requests = {
+            {"prefetch", {.kind = Need::Prefetch, .order = 0}},
+            {"ahead 2", {.kind = Need::Ahead, .order = 2}},
+            {"second in view", {.kind = Need::OnScreen, .order = 1}},
+            {"ahead 1", {.kind = Need::Ahead, .order = 1}},
+            {"first in view", {.kind = Need::OnScreen, .order = 0}},
+            {"soon", {.kind = Need::Soon, .order = 0}},
+            {"first in view, newer", {.kind = Need::OnScreen, .order = 0}},
+        };
+        QObject context;
+        QStringList order;
+        for (const auto& [name, need] : requests) {
+            const auto source = ImageSource::file(photo(name + ".png", QSize(8, 8), "PNG"));
+            pipeline.request(
+                source, QSize(8, 8), &context, [&order, name](const QImage&) { order << name; },
+                need);
+        }
+        // A cell that scrolled into view overtakes the rest.
+        const auto late = ImageSource::file(photo("scrolled.png", QSize(8, 8), "PNG"));
+        const auto ticket = pipeline.request(
+            late, QSize(8, 8), &context, [&order](const QImage&) { order << "scrolled into view"; },
+            {.kind = Need::Prefetch, .order = 5});
+        pipeline.setNeed(ticket, {.kind = Need::OnScreen, .order = 0});
+        runDecodes(pipeline);
+        QCOMPARE(order, QStringList({"scrolled into view", "first in view, newer", "first in view",
+                                     "second in view", "soon", "ahead 1", "ahead 2", "prefetch"}));
     }
 
     void aRequestWhoseContextIsGoneIsNotDelivered() {
@@ -373,19 +413,22 @@ private slots:
     }
 
     // A page that moves on, hides or goes gives up the photos it no longer needs.
-    void prefetchesGivenUpAreMostlyNeverDecoded_data() {
+    void prefetchesGivenUpAreNeverDecoded_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("moved on") << "moved on";
-        QTest::newRow("hidden") << "hidden";
-        QTest::newRow("gone") << "gone";
+        QTest::addColumn<int>("decodes");
+        QTest::newRow("moved on") << "moved on" << 1; // to the last photo of the list
+        QTest::newRow("hidden") << "hidden" << 0;
+        QTest::newRow("gone") << "gone" << 0;
     }
-    void prefetchesGivenUpAreMostlyNeverDecoded() {
+    void prefetchesGivenUpAreNeverDecoded() {
         QFETCH(QString, how);
+        QFETCH(int, decodes);
         auto& pipeline = ImagePipeline::instance();
+        pipeline.workers().hold();
         QList<ImageSource> sources;
         for (int i = 0; i < 40; ++i)
-            sources << ImageSource::file(photo(QStringLiteral("w%1.jpg").arg(i), QSize(900, 600)));
-        const QSize box(300, 200);
+            sources << ImageSource::file(photo(QStringLiteral("w%1.jpg").arg(i), QSize(90, 60)));
+        const QSize box(30, 20);
         auto page = std::make_unique<QObject>();
         pipeline.prefetch(page.get(), sources, box, 3);
         if (how == "moved on")
@@ -394,12 +437,9 @@ private slots:
             pipeline.prefetch(page.get(), {}, box);
         else
             page.reset();
-        if (how == "moved on")
-            QTRY_VERIFY_WITH_TIMEOUT(!pipeline.cached(sources.last(), box).isNull(), 5000);
-        QTest::qWait(300);
-        // Only what the workers had picked up before the list changed.
-        QVERIFY2(pipeline.decodesStarted() <= 2 * pipeline.workerCount() + 1,
-                 qPrintable(QString::number(pipeline.decodesStarted())));
+        runDecodes(pipeline);
+        QCOMPARE(pipeline.decodesStarted(), decodes);
+        QCOMPARE(pipeline.cached(sources.last(), box).isNull(), decodes == 0);
     }
 
     // ---- PhotoView
@@ -426,7 +466,7 @@ private slots:
         QWidget window;
         window.setStyleSheet("background: white");
         window.resize(200, 200);
-        auto* view = new PhotoView(&window);
+        auto* view = new PhotoView(ImagePipeline::instance(), &window);
         view->setGeometry(0, 0, 200, 200);
         view->setPlacement(PhotoView::Placement(placement));
         window.show();
@@ -453,7 +493,7 @@ private slots:
     void theViewIsEmptyWhileTheNextPhotoDecodes() {
         const auto a = ImageSource::file(photo("first.jpg", QSize(120, 80)));
         const auto b = ImageSource::file(photo("second.jpg", QSize(80, 120)));
-        PhotoView view;
+        PhotoView view(ImagePipeline::instance());
         view.resize(100, 100);
         view.show();
         QSignalSpy shown(&view, &PhotoView::imageShown);
@@ -474,7 +514,7 @@ private slots:
     }
 
     void anUnreadablePhotoLeavesTheViewEmptyOrShowsTheErrorImage() {
-        PhotoView view;
+        PhotoView view(ImagePipeline::instance());
         view.resize(100, 100);
         view.show();
         view.setSource(ImageSource::file(dir_.filePath("gone.jpg")));
@@ -494,7 +534,7 @@ private slots:
         const auto source = ImageSource::file(photo("hide.jpg", QSize(300, 200)));
         QWidget page;
         page.resize(300, 300);
-        auto* view = new PhotoView(&page);
+        auto* view = new PhotoView(ImagePipeline::instance(), &page);
         view->setGeometry(0, 0, 300, 300);
         page.show();
         view->setSource(source);
@@ -517,7 +557,7 @@ private slots:
 
     void theViewDecodesAtItsSizeInDevicePixels() {
         const auto source = ImageSource::file(photo("sized.jpg", QSize(1200, 800)));
-        PhotoView view;
+        PhotoView view(ImagePipeline::instance());
         view.resize(300, 300);
         view.show();
         view.setSource(source);
@@ -525,7 +565,7 @@ private slots:
         const qreal ratio = view.devicePixelRatioF();
         const QSize box(qRound(300 * ratio), qRound(300 * ratio));
         QCOMPARE(ImagePipeline::instance().cached(source, box).size(),
-                 ImagePipeline::fittedSize(QSize(1200, 800), box));
+                 platform::fittedSize(QSize(1200, 800), box));
         // A larger view asks for a sharper decode.
         view.resize(600, 600);
         const QSize larger(qRound(600 * ratio), qRound(600 * ratio));
@@ -534,7 +574,7 @@ private slots:
 
     void theViewFollowsAChangedOrDeletedFile() {
         const QString path = photo("edited.png", QSize(80, 80), "PNG");
-        PhotoView view;
+        PhotoView view(ImagePipeline::instance());
         view.resize(100, 100);
         view.setErrorImage(errorImage());
         view.show();

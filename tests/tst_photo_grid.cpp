@@ -16,8 +16,8 @@
 
 using app::PhotoGrid;
 using platform::ImagePipeline;
+using platform::ImageSlot;
 using platform::ImageSource;
-using platform::PhotoView;
 
 namespace {
 
@@ -65,7 +65,7 @@ private slots:
     void cleanup() { platform::services().imagePipeline.reset(); }
 
     void sevenPhotosMakeARowOfFiveAndARowOfTwo() {
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 400);
         grid.show();
         const auto sources = photos(7);
@@ -92,14 +92,14 @@ private slots:
     void thePhotoSitsCentredOrAtTheTopLeft_data() {
         QTest::addColumn<int>("placement");
         QTest::addColumn<bool>("cornerIsPhoto");
-        QTest::newRow("centred") << int(PhotoView::Placement::Centered) << false;
-        QTest::newRow("top left") << int(PhotoView::Placement::TopLeft) << true;
+        QTest::newRow("centred") << int(ImageSlot::Placement::Centered) << false;
+        QTest::newRow("top left") << int(ImageSlot::Placement::TopLeft) << true;
     }
     void thePhotoSitsCentredOrAtTheTopLeft() {
         QFETCH(int, placement);
         QFETCH(bool, cornerIsPhoto);
-        PhotoGrid grid;
-        grid.setPlacement(PhotoView::Placement(placement));
+        PhotoGrid grid(platform::ImagePipeline::instance());
+        grid.setPlacement(ImageSlot::Placement(placement));
         grid.resize(500, 400);
         grid.show();
         grid.setSources(photos(1, QSize(120, 60))); // shown 84 × 42 in a cell of 100
@@ -117,7 +117,7 @@ private slots:
     }
     void theThirdRowIsReachedByScrolling() {
         QFETCH(bool, drag);
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 210); // two rows fit
         grid.show();
         grid.setSources(photos(12));
@@ -159,7 +159,7 @@ private slots:
 
     void onlyTheCellsNearTheViewAreDecoded() {
         const auto sources = photos(200);
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 300); // three rows and a bit in view
         grid.show();
         grid.setSources(sources);
@@ -183,7 +183,7 @@ private slots:
     }
 
     void theCrossOfACellAsksForItsRemoval() {
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 400);
         grid.show();
         grid.setSources(photos(5));
@@ -221,7 +221,7 @@ private slots:
     }
 
     void aNarrowerGridHasSmallerCellsInFiveColumns() {
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 400);
         grid.show();
         const auto sources = photos(7, QSize(400, 300));
@@ -247,7 +247,7 @@ private slots:
         const QList<ImageSource> sources{readable[0],
                                          ImageSource::file(dir_.filePath("missing.jpg")),
                                          ImageSource::file(text.fileName())};
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 400);
         grid.show();
         QSignalSpy ready(&grid, &PhotoGrid::cellReady);
@@ -274,7 +274,7 @@ private slots:
     void aHiddenGridDropsItsImages() {
         QWidget page;
         page.resize(500, 400);
-        auto* grid = new PhotoGrid(&page);
+        auto* grid = new PhotoGrid(platform::ImagePipeline::instance(), &page);
         grid->setGeometry(0, 0, 500, 400);
         page.show();
         grid->setSources(photos(7));
@@ -292,7 +292,7 @@ private slots:
         // One photo in sixty cells: when its file changes, every built cell asks again. The grid
         // has just become lower, and its layout, still pending, runs inside the first of those
         // rebuilds and drops the cells that are now far from the view.
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.setRemovable(true);
         grid.resize(500, 400);
         grid.show();
@@ -308,7 +308,7 @@ private slots:
     }
 
     void anEmptyGridShowsNoCells() {
-        PhotoGrid grid;
+        PhotoGrid grid(platform::ImagePipeline::instance());
         grid.resize(500, 400);
         grid.show();
         grid.setSources(photos(3));

@@ -27,7 +27,7 @@ QFont font(double pixelSize, int weight = 400);
 // A size from W or H in whole logical pixels (never negative).
 int px(double value);
 
-// Gives a page the white background its Part asks for.
+// Gives a page its white background (the play and editing pages are white, not the window grey).
 void useWhiteBackground(QWidget* page);
 
 } // namespace app::theme

@@ -141,51 +141,6 @@ std::shared_ptr<TaskOutcome<std::monostate>> startTask(QCoro::Task<> task) {
     return outcome;
 }
 
-StallWatch::StallWatch() : ticker_(std::make_unique<QTimer>()) {
-    ticker_->setTimerType(Qt::PreciseTimer);
-    ticker_->setInterval(1);
-    QObject::connect(ticker_.get(), &QTimer::timeout, [this] {
-        const Mark mark = now();
-        account(last_, mark);
-        last_ = mark;
-    });
-    last_ = now();
-    ticker_->start();
-}
-
-StallWatch::~StallWatch() = default;
-
-StallWatch::Mark StallWatch::now() {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    Mark mark{double(clock.nsecsElapsed()) / 1e6, 0};
-#if defined(Q_OS_LINUX)
-    // Nanoseconds on a core, nanoseconds runnable but waiting for one, turns on a core.
-    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
-    if (stats.open(QIODevice::ReadOnly))
-        mark.queuedMs = double(stats.readAll().split(' ').value(1).toLongLong()) / 1e6;
-#endif
-    return mark;
-}
-
-void StallWatch::account(const Mark& from, const Mark& to) {
-    const double own = (to.wallMs - from.wallMs) - (to.queuedMs - from.queuedMs);
-    worst_ = std::max(worst_, own - 1); // the ticker's own millisecond is no stall
-}
-
-void StallWatch::turn(const std::function<void()>& f) {
-    const Mark before = now();
-    f();
-    const Mark after = now();
-    account(before, after);
-    last_ = after;
-}
-
-void StallWatch::resync() {
-    last_ = now();
-}
-
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

@@ -10,6 +10,7 @@
 #include "platform/scheduler.h"
 #include "platform/service_registry.h"
 #include "scripted_file_dialog.h"
+#include "stall_watch.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -147,34 +148,6 @@ template <typename T>
 bool finish(const std::shared_ptr<TaskOutcome<T>>& outcome, int timeoutMs = 10000) {
     return runEventsUntil([&] { return outcome->done; }, timeoutMs);
 }
-
-// Watches the UI thread for stalls while the event loop runs: a 1 ms precise timer should come
-// round every millisecond, and the longest gap between two rounds is the longest stall. Time the
-// thread spent waiting for a core (other programs, or the decode workers, holding both) is left
-// out where the system tells it (Linux), so a busy machine does not fail a test: what remains is
-// the thread's own work and anything it blocked on.
-class StallWatch {
-public:
-    StallWatch();
-    ~StallWatch();
-    // Runs f (a press, a move of the virtual clock) and counts it as one turn of the loop.
-    void turn(const std::function<void()>& f);
-    // Forgets the time since the last round (the test's own checks between waits).
-    void resync();
-    double worstMs() const { return worst_; }
-
-private:
-    struct Mark {
-        double wallMs;
-        double queuedMs;
-    };
-    static Mark now();
-    void account(const Mark& from, const Mark& to);
-
-    std::unique_ptr<QTimer> ticker_;
-    Mark last_{};
-    double worst_ = 0;
-};
 
 // The visible, enabled or disabled button whose text or accessible name is label, inside root
 // (the top page and any open dialog when root is null). Fails the test when there is none.

@@ -17,6 +17,7 @@
 namespace app {
 
 using platform::ImagePipeline;
+using platform::ImageSlot;
 using platform::ImageSource;
 
 namespace {
@@ -101,7 +102,8 @@ private:
     PhotoGrid* grid_;
 };
 
-PhotoGrid::PhotoGrid(QWidget* parent) : QListView(parent), model_(new Model(this)) {
+PhotoGrid::PhotoGrid(ImagePipeline& pipeline, QWidget* parent)
+    : QListView(parent), pipeline_(pipeline), model_(new Model(this)) {
     setModel(model_);
     setItemDelegate(new Delegate(this));
     setViewMode(QListView::ListMode);
@@ -136,13 +138,12 @@ PhotoGrid::~PhotoGrid() {
     // viewport is torn down after this grid has stopped being a scroll area.
     qDeleteAll(findChildren<MyCustomScrollBehavior*>(Qt::FindDirectChildrenOnly));
     dropAllCells();
-    if (errorTicket_ && pipeline_)
-        pipeline_->cancel(errorTicket_);
 }
 
 void PhotoGrid::setSources(const QList<ImageSource>& sources) {
     dropAllCells();
-    cells_.assign(std::size_t(sources.size()), Cell{});
+    cells_.clear();
+    cells_.resize(std::size_t(sources.size()));
     model_->setSources(sources);
     relayout();
     // Build the cells now rather than on the next turn of the event loop, so that the crosses
@@ -168,7 +169,7 @@ void PhotoGrid::setCellMargin(int pixels) {
     viewport()->update();
 }
 
-void PhotoGrid::setPlacement(platform::PhotoView::Placement placement) {
+void PhotoGrid::setPlacement(ImageSlot::Placement placement) {
     placement_ = placement;
     viewport()->update();
 }
@@ -177,12 +178,8 @@ void PhotoGrid::setErrorImage(const ImageSource& source) {
     if (source == errorSource_)
         return;
     errorSource_ = source;
-    if (errorTicket_ && pipeline_)
-        pipeline_->cancel(errorTicket_);
-    errorTicket_ = 0;
-    errorImage_ = QImage();
-    errorBox_ = QSize();
-    requestErrorImage();
+    for (int index : std::as_const(built_))
+        cells_[std::size_t(index)].slot->setErrorImage(source);
     viewport()->update();
 }
 
@@ -234,41 +231,25 @@ QAbstractButton* PhotoGrid::removeButton(int index) const {
 }
 
 bool PhotoGrid::cellShowsError(int index) const {
-    if (index < 0 || index >= count())
+    if (!built_.contains(index))
         return false;
-    return cells_[std::size_t(index)].state == Cell::State::Failed && !errorImage_.isNull();
+    return cells_[std::size_t(index)].slot->isShowingError();
 }
 
 bool PhotoGrid::cellShowsImage(int index) const {
-    if (index < 0 || index >= count())
+    if (!built_.contains(index))
         return false;
-    const Cell& cell = cells_[std::size_t(index)];
-    return (cell.state != Cell::State::Failed && !cell.image.isNull()) || cellShowsError(index);
+    return cells_[std::size_t(index)].slot->isShowingImage();
 }
 
 bool PhotoGrid::isCellBuilt(int index) const {
     return built_.contains(index);
 }
 
-ImagePipeline& PhotoGrid::pipeline() {
-    auto& current = ImagePipeline::instance();
-    if (pipeline_ != &current) {
-        // Tickets of another pipeline mean nothing here.
-        disconnect(sourceChanged_);
-        pipeline_ = &current;
-        errorTicket_ = 0;
-        for (int index : std::as_const(built_))
-            cells_[std::size_t(index)].ticket = 0;
-        sourceChanged_ =
-            connect(&current, &ImagePipeline::sourceChanged, this, &PhotoGrid::sourceChanged);
-    }
-    return current;
-}
-
-QSize PhotoGrid::cellBox() const {
+// The logical size of the photo inside one cell.
+QSize PhotoGrid::cellArea() const {
     const int side = std::max(0, cellSize_ - 2 * margin_);
-    const qreal ratio = devicePixelRatioF();
-    return QSize(qRound(side * ratio), qRound(side * ratio));
+    return QSize(side, side);
 }
 
 int PhotoGrid::fittingCellSize() const {
@@ -324,11 +305,6 @@ void PhotoGrid::showEvent(QShowEvent* event) {
 void PhotoGrid::hideEvent(QHideEvent* event) {
     QListView::hideEvent(event);
     dropAllCells();
-    if (errorTicket_ && pipeline_)
-        pipeline_->cancel(errorTicket_);
-    errorTicket_ = 0;
-    errorImage_ = QImage();
-    errorBox_ = QSize();
 }
 
 void PhotoGrid::scrollContentsBy(int dx, int dy) {
@@ -343,7 +319,7 @@ void PhotoGrid::updateGeometries() {
 }
 
 void PhotoGrid::updateCells() {
-    if (!isVisible() || cells_.empty() || cellSize_ <= 0 || cellBox().isEmpty())
+    if (!isVisible() || cells_.empty() || cellSize_ <= 0 || cellArea().isEmpty())
         return;
     const int n = count();
     const int top = verticalScrollBar()->value();
@@ -366,56 +342,45 @@ void PhotoGrid::updateCells() {
         if (index < keepFrom || index > keepTo)
             dropCell(index);
 
+    // The view says what each cell is to it; the pipeline orders the decodes by that.
+    using Need = ImagePipeline::Need;
     for (int index = buildFrom; index <= buildTo; ++index) {
-        int priority;
+        Need need{.kind = Need::OnScreen, .order = index - visibleFrom};
         if (index < visibleFrom)
-            priority = ImagePipeline::kAhead - (visibleFrom - index);
+            need = {.kind = Need::Ahead, .order = visibleFrom - index};
         else if (index > visibleTo)
-            priority = ImagePipeline::kAhead - (index - visibleTo);
-        else
-            priority = ImagePipeline::kOnScreen - (index - visibleFrom);
-        Cell& cell = cells_[std::size_t(index)];
-        if (cell.state == Cell::State::Unbuilt || cell.box != cellBox())
-            buildCell(index, priority);
-        else if (cell.ticket)
-            pipeline().setPriority(cell.ticket, priority);
+            need = {.kind = Need::Ahead, .order = index - visibleTo};
+        buildCell(index, need);
     }
     placeCrosses();
 }
 
-void PhotoGrid::buildCell(int index, int priority) {
+void PhotoGrid::buildCell(int index, ImagePipeline::Need need) {
     Cell& cell = cells_[std::size_t(index)];
-    auto& images = pipeline();
-    if (cell.ticket)
-        images.cancel(cell.ticket);
-    cell.ticket = 0;
-    const QSize box = cellBox();
-    const ImageSource source = sourceAt(index);
-    cell.box = box;
-    // A hit shows at once; the pipeline then checks the file is still there and the same.
-    const QImage image = images.cached(source, box);
-    if (!image.isNull()) {
-        cell.image = image;
-        cell.state = Cell::State::Shown;
-    } else {
-        cell.state = Cell::State::Pending;
-        cell.ticket = images.request(
-            source, box, this,
-            [this, index](const QImage& decoded) { cellDecoded(index, decoded); }, priority);
+    if (!cell.slot) {
+        cell.slot =
+            std::make_unique<ImageSlot>(pipeline_, this, [this, index](ImageSlot::Update update) {
+                viewport()->update(visualRect(model_->index(index)));
+                if (update != ImageSlot::Update::ErrorShown)
+                    emit cellReady(index);
+                // The mouse may rest on the cell that has just turned out to be missing.
+                if (update != ImageSlot::Update::PhotoShown && !errorCellHint_.isEmpty() &&
+                    viewport()->underMouse())
+                    updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
+            });
+        cell.slot->setSource(sourceAt(index));
+        cell.slot->setErrorImage(errorSource_);
+        built_.insert(index);
+        if (removable_)
+            addCross(index);
     }
-    const bool isNew = !built_.contains(index);
-    built_.insert(index);
-    if (removable_ && isNew)
-        addCross(index);
-    viewport()->update(visualRect(model_->index(index)));
-    if (cell.state == Cell::State::Shown)
-        emit cellReady(index);
+    // A cell already built keeps its photo, and only hears how much it is needed now; a photo
+    // shown at another size stays until its new decode arrives.
+    cell.slot->show(cellArea(), devicePixelRatioF(), need);
 }
 
 void PhotoGrid::dropCell(int index) {
     Cell& cell = cells_[std::size_t(index)];
-    if (cell.ticket && pipeline_)
-        pipeline_->cancel(cell.ticket);
     delete cell.cross.data();
     cell = Cell{};
     built_.remove(index);
@@ -425,62 +390,6 @@ void PhotoGrid::dropAllCells() {
     const auto built = built_;
     for (int index : built)
         dropCell(index);
-}
-
-void PhotoGrid::cellDecoded(int index, const QImage& image) {
-    if (index < 0 || index >= count())
-        return;
-    Cell& cell = cells_[std::size_t(index)];
-    cell.ticket = 0;
-    if (image.isNull()) {
-        cell.state = Cell::State::Failed;
-        cell.image = QImage();
-        requestErrorImage();
-        // The mouse may rest on the cell that has just turned out to be missing.
-        if (!errorCellHint_.isEmpty() && viewport()->underMouse())
-            updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
-    } else {
-        cell.state = Cell::State::Shown;
-        cell.image = image;
-    }
-    viewport()->update(visualRect(model_->index(index)));
-    emit cellReady(index);
-}
-
-void PhotoGrid::sourceChanged(const ImageSource& source) {
-    // The file changed or vanished since it was decoded: its cells ask again. Building a cell
-    // can run a pending layout of the list, which builds and drops cells itself, so the loop
-    // walks a copy and skips cells dropped meanwhile.
-    const auto built = built_;
-    for (int index : built)
-        if (built_.contains(index) && sourceAt(index) == source &&
-            cells_[std::size_t(index)].state != Cell::State::Pending)
-            buildCell(index, ImagePipeline::kOnScreen);
-}
-
-void PhotoGrid::requestErrorImage() {
-    if (errorSource_.isNull() || !isVisible())
-        return;
-    const QSize box = cellBox();
-    if (box.isEmpty() || (box == errorBox_ && (errorTicket_ || !errorImage_.isNull())))
-        return;
-    auto& images = pipeline();
-    if (errorTicket_)
-        images.cancel(errorTicket_);
-    errorTicket_ = 0;
-    errorBox_ = box;
-    const QImage cached = images.cached(errorSource_, box);
-    if (!cached.isNull()) {
-        errorImage_ = cached;
-        return;
-    }
-    errorTicket_ = images.request(errorSource_, box, this, [this](const QImage& image) {
-        errorTicket_ = 0;
-        errorImage_ = image;
-        viewport()->update();
-        if (!errorCellHint_.isEmpty() && viewport()->underMouse())
-            updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
-    });
 }
 
 void PhotoGrid::addCross(int index) {
@@ -516,25 +425,10 @@ void PhotoGrid::placeCrosses() {
 }
 
 void PhotoGrid::paintCell(QPainter* painter, const QRect& rect, int index) const {
-    if (index < 0 || index >= count())
+    if (!built_.contains(index))
         return;
-    const Cell& cell = cells_[std::size_t(index)];
-    const QImage& image = cell.state == Cell::State::Failed ? errorImage_ : cell.image;
     const QRect inner = rect.adjusted(margin_, margin_, -margin_, -margin_);
-    if (image.isNull() || inner.isEmpty())
-        return;
-    QSizeF size = QSizeF(image.size()) / devicePixelRatioF();
-    // An image decoded for larger cells is shown shrunk until its new decode arrives.
-    const bool shrink = size.width() > inner.width() || size.height() > inner.height();
-    if (shrink)
-        size.scale(QSizeF(inner.size()), Qt::KeepAspectRatio);
-    QPointF at = inner.topLeft();
-    if (placement_ == platform::PhotoView::Placement::Centered)
-        at += QPointF((inner.width() - size.width()) / 2, (inner.height() - size.height()) / 2);
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, shrink);
-    painter->drawImage(QRectF(at, size), image);
-    painter->restore();
+    cells_[std::size_t(index)].slot->paint(*painter, inner, placement_);
 }
 
 } // namespace app

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "platform/image_pipeline.h"
+#include "platform/image_slot.h"
 #include "platform/image_source.h"
-#include "platform/photo_view.h"
 
-#include <QImage>
 #include <QList>
 #include <QListView>
 #include <QPointer>
 #include <QSet>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -20,7 +20,7 @@ namespace app {
 class PhotoGrid : public QListView {
     Q_OBJECT
 public:
-    explicit PhotoGrid(QWidget* parent = nullptr);
+    PhotoGrid(platform::ImagePipeline& pipeline, QWidget* parent = nullptr);
     ~PhotoGrid() override;
 
     // Rebuilds the cells, one per source, in order.
@@ -30,7 +30,7 @@ public:
 
     // Inner margin of every cell (8 logical pixels by default) and where the photo sits in it.
     void setCellMargin(int pixels);
-    void setPlacement(platform::PhotoView::Placement placement);
+    void setPlacement(platform::ImageSlot::Placement placement);
     // Shown in a cell whose photo cannot be read (the editing grids); none by default.
     void setErrorImage(const platform::ImageSource& source);
     // Whether each cell carries a red circle with a black cross at its top right.
@@ -71,48 +71,37 @@ private:
     class Delegate;
     class Model;
 
+    // A built cell: its photo, and its cross when the grid is removable.
     struct Cell {
-        enum class State { Unbuilt, Pending, Shown, Failed };
-        State state = State::Unbuilt;
-        QImage image; // the photo; while a new decode is pending, the one decoded before
-        QSize box;
-        platform::ImagePipeline::Ticket ticket = 0;
+        std::unique_ptr<platform::ImageSlot> slot;
         QPointer<QAbstractButton> cross;
     };
 
-    platform::ImagePipeline& pipeline();
-    QSize cellBox() const;
+    QSize cellArea() const;
     int fittingCellSize() const;
     bool rowsFit(int cell) const;
     void relayout();
     // Builds the cells in view and a screen around it, and drops those far away.
     void updateCells();
-    void buildCell(int index, int priority);
+    void buildCell(int index, platform::ImagePipeline::Need need);
     void dropCell(int index);
     void dropAllCells();
-    void cellDecoded(int index, const QImage& image);
-    void sourceChanged(const platform::ImageSource& source);
-    void requestErrorImage();
     void addCross(int index);
     void placeCrosses();
     void paintCell(QPainter* painter, const QRect& rect, int index) const;
     // The pointing cursor over a cell that can be clicked, the usual one elsewhere.
     void updateCursor(QPoint viewportPos);
 
+    platform::ImagePipeline& pipeline_;
     Model* model_;
     std::vector<Cell> cells_;
     QSet<int> built_;
     int cellSize_ = 0;
     int margin_ = 8;
-    platform::PhotoView::Placement placement_ = platform::PhotoView::Placement::Centered;
+    platform::ImageSlot::Placement placement_ = platform::ImageSlot::Placement::Centered;
     platform::ImageSource errorSource_;
-    QImage errorImage_;
-    QSize errorBox_;
-    platform::ImagePipeline::Ticket errorTicket_ = 0;
     bool removable_ = false;
     QString errorCellHint_;
-    QPointer<platform::ImagePipeline> pipeline_;
-    QMetaObject::Connection sourceChanged_;
 };
 
 } // namespace app

@@ -13,9 +13,9 @@ namespace app {
 
 PhotoGridPage::PhotoGridPage(QList<platform::ImageSource> photos, QWidget* parent)
     : QWidget(parent), header_(new PageHeader(QStringLiteral("全写真"), this)),
-      grid_(new PhotoGrid(this)) {
+      grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)) {
     theme::useWhiteBackground(this);
-    grid_->setPlacement(platform::PhotoView::Placement::Centered);
+    grid_->setPlacement(platform::ImageSlot::Placement::Centered);
     grid_->setCellMargin(8);
     // The number of cells is the number of photos when the page is built.
     grid_->setSources(photos);

@@ -13,7 +13,8 @@
 namespace app {
 
 PhotoStage::PhotoStage(const QString& title, QWidget* parent)
-    : QWidget(parent), header_(new PageHeader(title, this)), photo_(new platform::PhotoView(this)),
+    : QWidget(parent), pipeline_(platform::ImagePipeline::instance()),
+      header_(new PageHeader(title, this)), photo_(new platform::PhotoView(pipeline_, this)),
       side_(new QVBoxLayout) {
     theme::useWhiteBackground(this);
     photo_->setPlacement(platform::PhotoView::Placement::Centered);
@@ -53,8 +54,7 @@ void PhotoStage::prefetchAhead() {
     // A hidden page asks for nothing: its list is given up.
     const QList<platform::ImageSource> upcoming =
         isVisible() ? upcomingPhotos() : QList<platform::ImageSource>{};
-    platform::ImagePipeline::instance().prefetch(
-        this, upcoming, photo_->size() * devicePixelRatioF(), dueSoonCount());
+    pipeline_.prefetch(this, upcoming, photo_->size() * devicePixelRatioF(), dueSoonCount());
 }
 
 void PhotoStage::showEvent(QShowEvent* event) {

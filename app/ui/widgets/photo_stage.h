@@ -12,8 +12,9 @@
 class QVBoxLayout;
 
 namespace platform {
+class ImagePipeline;
 class PhotoView;
-}
+} // namespace platform
 
 namespace app {
 
@@ -45,6 +46,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    platform::ImagePipeline& pipeline_;
     PageHeader* header_;
     platform::PhotoView* photo_;
     QVBoxLayout* side_;

@@ -83,7 +83,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
       header_(new PageHeader(QStringLiteral("写真の追加・削除"), this)),
       name_(new NameField(QStringLiteral("セットの名前"), QStringLiteral("セットの名前を入力"),
                           this)),
-      grid_(new PhotoGrid(this)),
+      grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)),
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
       middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
@@ -95,7 +95,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     setAcceptDrops(true);
 
     grid_->setRemovable(true);
-    grid_->setPlacement(platform::PhotoView::Placement::TopLeft);
+    grid_->setPlacement(platform::ImageSlot::Placement::TopLeft);
     grid_->setErrorImage(
         platform::ImageSource::asset(QStringLiteral("assets/images/errorImage.png")));
     grid_->setCellMargin(8);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/image_source.h"
+#include "platform/worker_pool.h"
 
 #include <QImage>
 #include <QObject>
@@ -14,6 +15,17 @@
 
 namespace platform {
 
+// What a request is for; the pipeline orders its work by it. What is on screen comes
+// first, then what is due within moments, then what is ahead of the view, prefetches last;
+// within a kind the lower order first (the first cell in view, the next photo due), and
+// among equals the newest request first. What is on screen or due soon is urgent: it does
+// not give way to the UI thread.
+struct ImageNeed {
+    enum Kind { OnScreen, Soon, Ahead, Prefetch };
+    Kind kind = OnScreen;
+    int order = 0;
+};
+
 class ImagePipeline : public QObject {
     Q_OBJECT
 public:
@@ -21,24 +33,13 @@ public:
     // few screens of thumbnails; what does not fit is decoded again when it is needed.
     static constexpr qint64 kDefaultCacheLimit = qint64(256) << 20;
 
-    // Urgency of a request: higher first; among equals the newest first. What is on screen
-    // comes first, then what is due within moments, then what is ahead, prefetches last. What
-    // is on screen or due soon is urgent: it does not give way to the UI thread.
-    static constexpr int kOnScreen = 0;
-    static constexpr int kSoon = -500'000;
-    static constexpr int kAhead = -1'000'000;
-    static constexpr int kPrefetch = -2'000'000;
-
-    // Photos larger than this (by the size their header claims) are refused: a decompression
-    // bomb must not hold a worker for seconds or ask for gigabytes.
-    static constexpr qint64 kMaxSourcePixels = qint64(256) << 20;
-    // No decoded image (nor what a decoder needs before scaling) may be larger than this.
-    static constexpr qint64 kMaxImageBytes = qint64(128) << 20;
+    using Need = ImageNeed;
 
     // The program's pipeline (owned by the service registry).
     static ImagePipeline& instance();
 
-    explicit ImagePipeline(QObject* parent = nullptr);
+    // workers: how many decodes may run at once (one per core when 0).
+    explicit ImagePipeline(QObject* parent = nullptr, int workers = 0);
     ~ImagePipeline() override;
 
     // Decodes source to fit inside box (aspect kept, never enlarged) on a worker thread and
@@ -64,27 +65,24 @@ public:
     using Ticket = quint64;
     using Done = std::function<void(const QImage&)>;
     Ticket request(const ImageSource& source, QSize box, QObject* context, Done done,
-                   int priority = kOnScreen);
+                   Need need = {});
     // The request is no longer wanted; its decode is dropped unless it has started or another
     // request wants it. Unknown and finished tickets are ignored.
     void cancel(Ticket ticket);
     // Moves a waiting request up or down the queue (a grid cell that scrolled into view).
-    void setPriority(Ticket ticket, int priority);
+    void setNeed(Ticket ticket, Need need);
 
     void setCacheLimit(qint64 bytes);
     qint64 cacheLimit() const;
     qint64 cacheBytes() const;
     void clearCache();
 
-    // The size an image of imageSize is shown at inside box: aspect kept, never enlarged.
-    static QSize fittedSize(QSize imageSize, QSize box);
-    // Decodes on the calling thread, as the workers do (benchmarks compare it with djpeg).
-    static QImage decode(const ImageSource& source, QSize box);
-
     // How many decodes the workers have started since the pipeline was made (tests and
     // benchmarks check that grids decode only what comes into view).
     qint64 decodesStarted() const;
     int workerCount() const;
+    // The decode workers: a test holds them to run the decodes one at a time.
+    WorkerPool& workers();
 
 signals:
     // The file behind source changed or vanished after it was decoded; its cached images are

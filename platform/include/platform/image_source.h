@@ -16,9 +16,7 @@ struct ImageSource {
 
     bool isNull() const { return kind == Kind::None; }
     // What QFile/QImageReader open: the path itself, or ":/" + the asset name.
-    QString openPath() const {
-        return kind == Kind::Asset ? QStringLiteral(":/") + name : name;
-    }
+    QString openPath() const { return kind == Kind::Asset ? QStringLiteral(":/") + name : name; }
     friend bool operator==(const ImageSource&, const ImageSource&) = default;
 };
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "platform/image_pipeline.h"
+#include "platform/image_slot.h"
 #include "platform/image_source.h"
 
-#include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 namespace platform {
@@ -14,27 +13,26 @@ namespace platform {
 class PhotoView : public QWidget {
     Q_OBJECT
 public:
-    enum class Placement { Centered, TopLeft };
+    using Placement = ImageSlot::Placement;
 
-    explicit PhotoView(QWidget* parent = nullptr);
-    ~PhotoView() override;
+    explicit PhotoView(ImagePipeline& pipeline, QWidget* parent = nullptr);
 
     void setPlacement(Placement placement);
     Placement placement() const { return placement_; }
     // What the view is asked to show; it shows it as soon as it is decoded (at once when the
     // pipeline has it already). A null source empties the view.
     void setSource(const ImageSource& source);
-    ImageSource source() const;
+    ImageSource source() const { return slot_.source(); }
     void clear() { setSource({}); }
     // Shown instead of a photo that cannot be read (none by default: the place stays empty).
     void setErrorImage(const ImageSource& source);
-    ImageSource errorImage() const { return errorSource_; }
+    ImageSource errorImage() const { return slot_.errorImage(); }
 
     // Whether a decoded image (the photo or the error image) is on show.
-    bool isShowingImage() const;
-    bool isShowingError() const;
+    bool isShowingImage() const { return slot_.isShowingImage(); }
+    bool isShowingError() const { return slot_.isShowingError(); }
     // Whether a decode for the view is still on its way.
-    bool isPending() const { return ticket_ != 0; }
+    bool isPending() const { return slot_.isPending(); }
 
 signals:
     // The photo (or the error image) is on screen.
@@ -48,29 +46,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class Showing { Nothing, Photo, Error };
+    void showSource();
 
-    // The decode box: the view's size in device pixels.
-    QSize box() const;
-    // Shows the source from the cache at once, or asks the pipeline for it.
-    void refresh();
-    void requestImage(const ImageSource& source, bool isError);
-    void decoded(const QImage& image, bool isError);
-    void showImage(const QImage& image, Showing showing);
-    // Forgets the decoded image and any decode on its way.
-    void release();
-    void cancelRequest();
-    ImagePipeline& pipeline();
-
-    ImageSource source_;
-    ImageSource errorSource_;
+    ImageSlot slot_;
     Placement placement_ = Placement::Centered;
-    QImage image_;
-    qreal imageRatio_ = 1.0; // device pixels per logical pixel of image_
-    Showing showing_ = Showing::Nothing;
-    QPointer<ImagePipeline> pipeline_;
-    QMetaObject::Connection sourceChanged_;
-    ImagePipeline::Ticket ticket_ = 0;
 };
 
 } // namespace platform
