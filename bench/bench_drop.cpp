@@ -2,6 +2,7 @@
 // 1,000 cells are listed, and the UI thread's worst stall meanwhile. Three drops, each on a fresh
 // page; the median time and the worst stall are reported.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_app.h"
 #include "bench_support.h"
 #include "main.h"
 #include "platform/navigator.h"
@@ -73,12 +74,8 @@ int main(int argc, char** argv) {
     registry.reset();
     registry.consoleSink = [](const QString&) {};
     {
-        QWidget window;
-        window.resize(1280, 800);
-        registry.rootView = &window;
-        app::main();
-        window.show();
-        auto* navigator = window.findChild<platform::Navigator*>();
+        bench::AppWindow app;
+        auto* navigator = app.navigator;
         navigator->setTransitionDuration(0);
         bench::StallWatch watch;
         std::vector<double> times;
@@ -100,7 +97,6 @@ int main(int argc, char** argv) {
         bench::report("drop_1000_ms", times[kDrops / 2], "ms");
         bench::report("drop_ui_max_stall_ms", worst, "ms");
         bench::report("drop_ui_own_stall_ms", ownWorst, "ms");
-        registry.rootView = nullptr;
     }
     // Workers and timers go before the application does.
     registry.reset();

@@ -2,6 +2,7 @@
 // time from a Space key event entering the event loop to the play request of that click, on the
 // real clock, over 100 presses. Goal: worst ≤ 5 ms (the sound layer's own buffer decides the
 // rest). Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_app.h"
 #include "bench_support.h"
 #include "main.h"
 #include "platform/navigator.h"
@@ -73,12 +74,8 @@ int main(int argc, char** argv) {
     registry.audio = audio; // the real scheduler is the default
     registry.consoleSink = [](const QString&) {};
     {
-        QWidget window;
-        window.resize(1280, 800);
-        registry.rootView = &window;
-        app::main();
-        window.show();
-        auto* navigator = window.findChild<platform::Navigator*>();
+        bench::AppWindow app;
+        auto* navigator = app.navigator;
         auto* table = app::PageActionTable::of(navigator);
         navigator->pushNamed(QStringLiteral("sample_roulette_screen"));
         bench::runFor(800);
@@ -92,20 +89,20 @@ int main(int argc, char** argv) {
             }
             const std::size_t before = audio->requests.size();
             const double pressedAt = bench::msSince(clock);
-            postKey(&window, Qt::Key_Space);
+            postKey(&app.window, Qt::Key_Space);
             if (!bench::runUntil([&] { return audio->requests.size() > before; }, 5000)) {
-                QWidget* focus = window.focusWidget();
+                QWidget* focus = app.window.focusWidget();
                 std::fprintf(stderr, "press %d: no click on %s (focus: %s, active: %d)\n", i,
                              qPrintable(navigator->top()->objectName()),
                              focus ? focus->metaObject()->className() : "none",
-                             int(window.isActiveWindow()));
+                             int(app.window.isActiveWindow()));
                 return 1;
             }
             latencies.push_back(audio->requests[before].first - pressedAt);
             // Back to the slideshow (the spin runs out beneath it, as at a party) and into a
             // new roulette, as the players would between two rounds; each slide takes 300 ms.
             bench::runFor(100);
-            postKey(&window, Qt::Key_Escape);
+            postKey(&app.window, Qt::Key_Escape);
             bench::runFor(400);
             table->trigger(app::action::kRoulette);
             bench::runFor(400);
@@ -114,7 +111,6 @@ int main(int argc, char** argv) {
         bench::report("key_to_first_click_ms_median", percentile(latencies, 0.5), "ms");
         bench::report("key_to_first_click_ms_worst",
                       *std::max_element(latencies.begin(), latencies.end()), "ms");
-        registry.rootView = nullptr;
     }
     // Timers and workers go before the application does.
     registry.reset();

@@ -1,6 +1,7 @@
 // What a page left beneath the others keeps: the resident memory that 1,000 navigations between
 // the slideshow, the roulette and the all-photos grid of a 50-photo set add, per page added.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_app.h"
 #include "bench_support.h"
 #include "main.h"
 #include "model/photo_model.h"
@@ -81,12 +82,8 @@ qint64 settledRssKb() {
 void hiddenPages(const QStringList& paths) {
     auto& registry = platform::services();
     registry.consoleSink = [](const QString&) {}; // the pages' diagnostics are not measured
-    QWidget window;
-    window.resize(1280, 800);
-    registry.rootView = &window;
-    app::main();
-    window.show();
-    auto* navigator = window.findChild<platform::Navigator*>();
+    bench::AppWindow app;
+    auto* navigator = app.navigator;
     // The slides take no time here: what is measured is what the pages keep.
     navigator->setTransitionDuration(0);
     navigator->push(new app::SlideScreen(std::make_shared<app::PhotoModel>("bench", paths)));
@@ -113,7 +110,6 @@ void hiddenPages(const QStringList& paths) {
     std::fprintf(stderr, "%d pages added in %.1f s; resident %.1f MB before, %.1f MB after\n",
                  added, tourSeconds, double(before) / 1024, double(after) / 1024);
     bench::report("hidden_page_kb", double(after - before) / added, "KB");
-    registry.rootView = nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The roulette over a set of 50 camera-sized photos on the real clock: how often a step's photo is
 // on screen in time, how long the event loop stalls while it spins, and the peak memory.
 // Prints "BENCH <name> <value> <unit>" lines.
+#include "bench_app.h"
 #include "bench_support.h"
 #include "main.h"
 #include "model/photo_model.h"
@@ -144,12 +145,8 @@ void spins(const QStringList& paths) {
     auto clock = std::make_shared<WatchedScheduler>();
     registry.scheduler = clock;                   // real timers; no audio service: the silent one
     registry.consoleSink = [](const QString&) {}; // the pages' diagnostics are not measured
-    QWidget window;
-    window.resize(1280, 800);
-    registry.rootView = &window;
-    app::main();
-    window.show();
-    auto* navigator = window.findChild<platform::Navigator*>();
+    bench::AppWindow app;
+    auto* navigator = app.navigator;
 
     auto set = std::make_shared<app::PhotoModel>(QStringLiteral("bench"), paths);
     navigator->push(new app::SlideScreen(set));
@@ -192,7 +189,6 @@ void spins(const QStringList& paths) {
     bench::report("roulette_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
     bench::report("roulette_peak_rss_mb", double(bench::statusKb("VmHWM")) / 1024, "MB");
     prefetchCost(paths, page->photoArea()->size());
-    registry.rootView = nullptr;
 }
 
 } // namespace
