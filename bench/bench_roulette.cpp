@@ -2,6 +2,7 @@
 // on screen in time, how long the event loop stalls while it spins, and the peak memory.
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench_app.h"
+#include "bench_steps.h"
 #include "bench_support.h"
 #include "main.h"
 #include "model/photo_model.h"
@@ -16,107 +17,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <optional>
-
 namespace {
 
 constexpr int kPhotos = 50;
-// A step's photo counts as on time when it is painted within this long of the step.
-constexpr double kOnTimeMs = 20;
-
-// The program's clock, untouched, with a look at the page right after each wait it ends: the
-// roulette's step runs inside that callback, so its end is the moment photoIndex changed.
-class WatchedScheduler : public platform::Scheduler {
-public:
-    std::function<void()> beforeFire;
-    std::function<void()> afterFire;
-
-    platform::Micros now() const override { return real_.now(); }
-    void callAfter(platform::Micros delay, Callback callback) override {
-        real_.callAfter(delay, [this, callback = std::move(callback)](bool fired) {
-            if (fired && beforeFire)
-                beforeFire();
-            callback(fired);
-            if (fired && afterFire)
-                afterFire();
-        });
-    }
-
-private:
-    platform::RealScheduler real_;
-};
-
-// Follows every step of one roulette page: when photoIndex changed and when the view first
-// painted that step's photo (its decoded image in hand).
-class StepWatch : public QObject {
-public:
-    StepWatch(app::RouletteScreen* page, WatchedScheduler& clock) : page_(page) {
-        clock_.start();
-        page->photoArea()->installEventFilter(this);
-        clock.beforeFire = [this] {
-            firedAt_ = bench::msSince(clock_);
-            indexBefore_ = page_->state()->photoIndex;
-        };
-        clock.afterFire = [this] {
-            if (page_->state()->photoIndex == indexBefore_)
-                return;
-            close();
-            current_ = Step{firedAt_, page_->photoArea()->source(), std::nullopt};
-        };
-    }
-
-    // Ends the step on show; a step whose photo was never painted before the next is late.
-    void close() {
-        if (current_) {
-            latencies_.push_back(current_->paintedMs
-                                     ? std::optional(*current_->paintedMs - current_->atMs)
-                                     : std::nullopt);
-            current_.reset();
-        }
-    }
-
-    int steps() const { return int(latencies_.size()); }
-    int neverPainted() const {
-        return int(std::count(latencies_.begin(), latencies_.end(), std::nullopt));
-    }
-    double onTimePercent() const {
-        const auto onTime = std::count_if(latencies_.begin(), latencies_.end(),
-                                          [](auto ms) { return ms && *ms <= kOnTimeMs; });
-        return latencies_.empty() ? 0 : 100.0 * double(onTime) / double(latencies_.size());
-    }
-    double slowestPaintedMs() const {
-        double slowest = 0;
-        for (const auto& ms : latencies_)
-            slowest = std::max(slowest, ms.value_or(0));
-        return slowest;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The paint that draws the step's photo: the view holds its decoded image.
-        if (event->type() == QEvent::Paint && current_ && !current_->paintedMs) {
-            const auto* view = page_->photoArea();
-            if (view->isShowingImage() && !view->isShowingError() &&
-                view->source() == current_->source)
-                current_->paintedMs = bench::msSince(clock_);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    struct Step {
-        double atMs;
-        platform::ImageSource source;
-        std::optional<double> paintedMs;
-    };
-    app::RouletteScreen* page_;
-    QElapsedTimer clock_;
-    double firedAt_ = 0;
-    int indexBefore_ = 0;
-    std::optional<Step> current_;
-    std::vector<std::optional<double>> latencies_;
-};
 
 // What the roulette's call at every step costs: its eight photos decoded already, and on their
 // way (no decode can finish while the loop does not run).
@@ -142,7 +45,7 @@ void prefetchCost(const QStringList& paths, QSize box) {
 // after it opens, then ten spins stopped at varied moments, each run out to rest.
 void spins(const QStringList& paths) {
     auto& registry = platform::services();
-    auto clock = std::make_shared<WatchedScheduler>();
+    auto clock = std::make_shared<bench::WatchedScheduler>();
     registry.scheduler = clock;                   // real timers; no audio service: the silent one
     registry.consoleSink = [](const QString&) {}; // the pages' diagnostics are not measured
     bench::AppWindow app;
@@ -158,7 +61,7 @@ void spins(const QStringList& paths) {
         std::fprintf(stderr, "the roulette did not open\n");
         return;
     }
-    StepWatch steps(page, *clock);
+    bench::StepWatch steps(page->photoArea(), *clock);
     bench::runFor(1000);
 
     bench::StallWatch stalls;
@@ -177,8 +80,6 @@ void spins(const QStringList& paths) {
     }
     stalls.stop();
     steps.close();
-    clock->beforeFire = nullptr;
-    clock->afterFire = nullptr;
     std::fprintf(stderr,
                  "%d steps: %d photos not painted before the next step, the slowest painted "
                  "%.1f ms after its step\n",
