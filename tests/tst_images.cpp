@@ -7,6 +7,7 @@
 #include "platform/service_registry.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -97,6 +98,39 @@ QByteArray pngClaiming(quint32 width, quint32 height) {
     const QByteArray packed = qCompress(rows).mid(4);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
            chunk("IEND", {});
+}
+
+// A photo-like picture: smooth gradients in every channel, a red corner and, where asked, an alpha
+// that fades from opaque at the left to clear at the right.
+QImage gradientPhoto(QSize size, bool fading) {
+    QImage image(size, fading ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = fading ? 255 - x * 255 / std::max(1, size.width() - 1) : 255;
+            image.setPixel(x, y,
+                           qRgba(x * 255 / size.width(), y * 255 / size.height(),
+                                 (x + y) * 127 / (size.width() + size.height()) + 64, alpha));
+        }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(0, 0, size.width() / 4, size.height() / 4), Qt::red);
+    return image;
+}
+
+// The largest difference of any channel between two images of one size, both premultiplied.
+int largestDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
 }
 
 bool isRed(QRgb pixel) {
@@ -228,6 +262,48 @@ private slots:
         QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
         QCOMPARE(pipeline.decodesStarted(), decodes);
         QVERIFY(pipeline.cacheBytes() <= 1024);
+    }
+
+    // PNGs are decoded straight to the size shown, a band of rows at a time: whatever their kind,
+    // the result is the photo Qt's own whole decode, scaled smoothly, would give.
+    void pngsComeOutAsTheWholeDecodeScaled_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QSize>("box");
+        const QImage photo = gradientPhoto(QSize(301, 203), false);
+        // Neither side a multiple of the reduction, so the last band and column are partial.
+        QTest::newRow("colour") << photo << QSize(100, 100);
+        QTest::newRow("reduced by a whole factor only") << photo << QSize(100, 67);
+        QTest::newRow("smaller than the box") << photo << QSize(400, 400);
+        QTest::newRow("half transparent") << gradientPhoto(QSize(301, 203), true) << QSize(90, 90);
+        QTest::newRow("grey") << photo.convertToFormat(QImage::Format_Grayscale8) << QSize(64, 64);
+        QTest::newRow("16 bits a channel")
+            << photo.convertToFormat(QImage::Format_RGBX64) << QSize(100, 100);
+        QTest::newRow("palette") << photo.convertToFormat(QImage::Format_Indexed8,
+                                                          Qt::ThresholdDither)
+                                 << QSize(80, 80);
+        QImage wide = photo;
+        wide.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QTest::newRow("with a colour profile") << wide << QSize(100, 100);
+        QTest::newRow("one pixel high") << gradientPhoto(QSize(500, 1), false) << QSize(50, 50);
+    }
+    void pngsComeOutAsTheWholeDecodeScaled() {
+        QFETCH(QImage, picture);
+        QFETCH(QSize, box);
+        const QString path = write("kind.png", encode(picture, "PNG"));
+        QImage expected(path);
+        QVERIFY(!expected.isNull());
+        if (expected.colorSpace().isValid() &&
+            expected.colorSpace() != QColorSpace(QColorSpace::SRgb))
+            expected.convertToColorSpace(QColorSpace::SRgb);
+        const QSize size = platform::fittedSize(expected.size(), box);
+        expected = expected.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+        const QImage image = load(ImageSource::file(path), box);
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.hasAlphaChannel(), picture.hasAlphaChannel());
+        QVERIFY(isRed(image.pixel(1, 0)) || size.height() == 1);
+        const int difference = largestDifference(image, expected);
+        QVERIFY2(difference <= 24, qPrintable(QString::number(difference)));
     }
 
     void nullSourcesAndEmptyBoxesGiveANullImage() {
@@ -440,6 +516,39 @@ private slots:
         runDecodes(pipeline);
         QCOMPARE(pipeline.decodesStarted(), decodes);
         QCOMPARE(pipeline.cached(sources.last(), box).isNull(), decodes == 0);
+    }
+
+    // A roulette hands over its whole set, due order, at every step. What the cache cannot keep
+    // is not asked for, and the photos still to come stay in the cache rather than the one just
+    // shown, so that nothing is decoded twice in a round.
+    void prefetchKeepsWhatIsStillToComeWithinTheCache() {
+        auto& pipeline = ImagePipeline::instance();
+        const QSize box(20, 20);
+        const qint64 one = 20 * 20 * 4;
+        pipeline.setCacheLimit(8 * one); // a list may plan for three quarters: six photos
+        QList<ImageSource> sources;
+        for (int i = 0; i < 10; ++i)
+            sources << ImageSource::file(photo(QStringLiteral("r%1.png").arg(i), box, "PNG"));
+        const auto dueFrom = [&](int first) {
+            QList<ImageSource> due;
+            for (int i = 0; i < sources.size(); ++i)
+                due << sources[(first + i) % sources.size()];
+            return due;
+        };
+        pipeline.workers().hold();
+        QObject page;
+        pipeline.prefetch(&page, dueFrom(0), box, 2);
+        runDecodes(pipeline);
+        QCOMPARE(pipeline.decodesStarted(), 6);
+        for (int step = 1; step < 10; ++step) {
+            // The view shows the step's photo from the cache, as a roulette's does.
+            QVERIFY2(!pipeline.cached(sources[step], box).isNull(),
+                     qPrintable(QString::number(step)));
+            pipeline.prefetch(&page, dueFrom(step), box, 2);
+            runDecodes(pipeline);
+        }
+        QCOMPARE(pipeline.decodesStarted(), 10);
+        QVERIFY(pipeline.cacheBytes() <= 8 * one);
     }
 
     // ---- PhotoView

@@ -1,5 +1,8 @@
 #include "platform/image_decoder.h"
 
+#include "png_to_fit.h"
+#include "shrink.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDateTime>
@@ -34,6 +37,22 @@ QSize capToBytes(QSize size, qint64 bytes) {
                                   std::max(1, int(size.height() * factor))));
 }
 
+// image brought to target: shrunk on this thread where it is larger, as Qt would otherwise
+// hand it to the global thread pool that the UI thread's drawing uses too.
+QImage fitTo(QImage image, QSize target) {
+    if (image.isNull() || image.size() == target)
+        return image;
+    if (image.width() >= target.width() && image.height() >= target.height())
+        return shrinkTo(image, target);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The size a JPEG decoder gives when it scales by 1/denominator while it decodes.
+QSize dctScaled(QSize stored, int denominator) {
+    return {(stored.width() + denominator - 1) / denominator,
+            (stored.height() + denominator - 1) / denominator};
+}
+
 QImage readScaled(QImageReader& reader, QSize box) {
     const QSize stored = reader.size();
     if (!stored.isValid()) {
@@ -43,9 +62,7 @@ QImage readScaled(QImageReader& reader, QSize box) {
         if (image.isNull())
             return {};
         const QSize target = capToBytes(fittedSize(image.size(), box), kMaxImageBytes);
-        return image.size() == target
-                   ? image
-                   : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return fitTo(std::move(image), target);
     }
     const qint64 pixels = qint64(stored.width()) * stored.height();
     if (pixels > kMaxSourcePixels)
@@ -57,14 +74,24 @@ QImage readScaled(QImageReader& reader, QSize box) {
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize shown = turned ? stored.transposed() : stored;
     const QSize target = capToBytes(fittedSize(shown, box), kMaxImageBytes);
-    if (target != shown)
-        reader.setScaledSize(turned ? target.transposed() : target);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    if (image.size() != target) // a decoder that ignored the scaled size
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    const QSize storedTarget = turned ? target.transposed() : target;
+    if (target != shown && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        if (reader.format() == "jpeg") {
+            // The size the decoder reaches by itself (1/2, 1/4 or 1/8 while it decodes), so that
+            // it scales no further; the rest is shrunk here.
+            for (int denominator : {8, 4, 2}) {
+                const QSize reached = dctScaled(stored, denominator);
+                if (reached.width() >= storedTarget.width() &&
+                    reached.height() >= storedTarget.height()) {
+                    reader.setScaledSize(reached);
+                    break;
+                }
+            }
+        } else {
+            reader.setScaledSize(storedTarget);
+        }
+    }
+    return fitTo(reader.read(), target);
 }
 
 // A path that is no regular file (a FIFO or a device put where a photo was) is refused without
@@ -118,20 +145,33 @@ DecodedImage decodeImage(const ImageSource& source, QSize box) {
     QFile file(source.openPath());
     if (!openForReading(file, source))
         return out;
+    QImage image;
+    if (isPng(file)) {
+        // Read as it is decoded: the file is never held whole, nor the image at full size.
+        if (auto fitted = decodePngToFit(file, box, kMaxSourcePixels)) {
+            if (fitted->isNull())
+                return out;
+            image = std::move(*fitted);
+        } else if (!file.seek(0)) {
+            return out;
+        }
+    }
     QByteArray bytes;
     QBuffer buffer;
     QIODevice* device = &file;
-    if (file.size() <= kMaxBufferedFile) {
+    if (image.isNull() && file.size() <= kMaxBufferedFile) {
         bytes = file.readAll();
         buffer.setBuffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         device = &buffer;
     }
-    QImageReader reader(device);
-    reader.setAutoTransform(true);
-    QImage image = readScaled(reader, box);
-    if (image.isNull())
-        return out;
+    if (image.isNull()) {
+        QImageReader reader(device);
+        reader.setAutoTransform(true);
+        image = readScaled(reader, box);
+        if (image.isNull())
+            return out;
+    }
     // Phones tag their photos with wider colour spaces; the screen is taken to be sRGB.
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
