@@ -1,11 +1,16 @@
 // The roulette over a user's set: the timeline of a spin, where it comes to rest, its sounds, and
 // the ways a spin ends.
+#include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "test_support.h"
 #include "ui/screens/roulette_screen.h"
 #include "ui/screens/slide_screen.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace testing;
 using app::PhotoModel;
@@ -65,6 +70,37 @@ private slots:
         QCOMPARE(page->state()->photoIndex, 7);
         QVERIFY(findButton(page, "スタート")->isEnabled());
         QCOMPARE(app.clock().pendingCount(), size_t(0));
+    }
+
+    // The page decodes its whole set from the moment it opens, so even the first spin finds every
+    // step's photo ready: each is on show the moment its step comes.
+    void everyPhotoIsReadyFromTheFirstSpin() {
+        AppHarness app;
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 12; ++i) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(i * 30, 200, 200));
+            paths << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+            QVERIFY(image.save(paths.last()));
+        }
+        auto set = std::make_shared<PhotoModel>(QStringLiteral("set"), paths);
+        auto* page = openRoulette(app, set);
+        auto& pipeline = platform::ImagePipeline::instance();
+        const QSize box = page->photoArea()->size() * page->devicePixelRatioF();
+        QVERIFY(runEventsUntil([&] {
+            return std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
+                return !pipeline.cached(platform::ImageSource::file(path), box).isNull();
+            });
+        }));
+
+        click(findButton(page, "スタート"));
+        for (int step = 1; step <= 14; ++step) {
+            app.advance(200);
+            QCOMPARE(shown(page), paths[step % 12]);
+            QVERIFY2(page->photoArea()->isShowingImage(), qPrintable(QString::number(step)));
+        }
+        QCOMPARE(pipeline.decodesStarted(), 12);
     }
 
     void comesToRestSevenOnFromWhereItWasStopped_data() {

@@ -45,8 +45,8 @@ public:
     using Decoded = std::function<void(const JobPtr&, const DecodedImage&)>;
 
     // What is on screen or due within moments (a priority above urgentAbove) may take every
-    // worker; work ahead of need leaves one to the UI thread (input, painting, the roulette's
-    // steps), which would otherwise wait its turn behind photos that are not due yet.
+    // worker; work ahead of need leaves one free for it, so that a photo due now never waits
+    // behind photos that are not due yet.
     ImageJobs(WorkerPool& workers, int urgentAbove, QObject* uiContext, Decoded decoded);
 
     // The job for key that has not been delivered yet, or null.

@@ -28,6 +28,13 @@ constexpr int kSoon = -500'000;
 constexpr int kAhead = -1'000'000;
 constexpr int kPrefetch = -2'000'000;
 
+// One worker a core, all of which may work ahead of need, and one more kept for what is on
+// screen or due: a photo due now never waits for a prefetch to end. (A roulette prepares its whole
+// set ahead from the moment it opens; with one core it fell behind a set of large photos.)
+int defaultWorkers() {
+    return std::max(1, QThread::idealThreadCount()) + 1;
+}
+
 int priorityOf(ImagePipeline::Need need) {
     using Need = ImagePipeline::Need;
     const int base = need.kind == Need::OnScreen ? 0
@@ -50,7 +57,7 @@ public:
     };
 
     Private(ImagePipeline* owner, int threads)
-        : q(owner), decodeWorkers(threads > 0 ? threads : std::max(1, QThread::idealThreadCount())),
+        : q(owner), decodeWorkers(threads > 0 ? threads : defaultWorkers()),
           // Checks only wait for the file system; two keep a slow drive from holding up the rest.
           checkWorkers(2), jobs(decodeWorkers, kAhead, owner,
                                 [this](const ImageJobs::JobPtr& job, const DecodedImage& decoded) {
@@ -68,10 +75,15 @@ public:
                                      setNeed(ticket, need);
                                      return true;
                                  },
-                             .isCached =
+                             .cachedBytes =
                                  [this](const ImageSource& source, QSize box) {
-                                     return cache.contains({source, box});
-                                 }}) {}
+                                     return cache.bytesOf({source, box});
+                                 },
+                             .touch =
+                                 [this](const ImageSource& source, QSize box) {
+                                     cache.find({source, box});
+                                 },
+                             .budget = [this] { return cache.limit() / 4 * 3; }}) {}
 
     ImagePipeline* q;
     WorkerPool decodeWorkers;

@@ -137,7 +137,9 @@ QList<platform::ImageSource> RoulettePage::upcomingPhotos() const {
     const int count = photoCount();
     if (!state_ || count == 0)
         return upcoming;
-    for (int i = 0; i < std::min(kPrefetchAhead, count); ++i)
+    // The whole set, in the order the spin reaches it: decoding starts when the page opens, so
+    // even the first spin finds its photos ready; the pipeline keeps as many as its cache holds.
+    for (int i = 0; i < count; ++i)
         upcoming.append(photoAt((state_->photoIndex + i) % count));
     return upcoming;
 }

@@ -79,15 +79,14 @@ protected:
     // Pushes the new slideshow page that the back arrow leads to.
     virtual void goBack() = 0;
 
-    // The photo on show and the next ones, at the photo area's size; the first few are due
-    // within moments at the running pace.
+    // The photo on show and every one after it, at the photo area's size; the first few are
+    // due within moments at the running pace.
     QList<platform::ImageSource> upcomingPhotos() const override;
     int dueSoonCount() const override { return kDueSoon; }
     void layOutSide(double w) override;
 
 private:
     friend class RouletteState;
-    static constexpr int kPrefetchAhead = 8;
     static constexpr int kDueSoon = 4;
 
     void startOrStop();

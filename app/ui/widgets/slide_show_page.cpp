@@ -96,8 +96,10 @@ QList<platform::ImageSource> SlideShowPage::upcomingPhotos() const {
     QList<platform::ImageSource> upcoming;
     if (!state_)
         return upcoming;
+    // Four photos ahead: a large PNG or WebP takes most of a second to decode on a busy machine,
+    // and the next photo is then ready however the decodes fall.
     const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
-    for (int i = next; i < std::min(next + 2, photoCount()); ++i)
+    for (int i = next; i < std::min(next + 4, photoCount()); ++i)
         upcoming.append(photoAt(i));
     return upcoming;
 }

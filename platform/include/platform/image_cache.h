@@ -34,6 +34,11 @@ public:
     // recently used; null when there is none.
     const QImage* find(const ImageKey& key);
     bool contains(const ImageKey& key) const { return index_.contains(key); }
+    // What the image kept for key counts for, or -1 when there is none; not a use.
+    qint64 bytesOf(const ImageKey& key) const {
+        const auto it = index_.constFind(key);
+        return it == index_.constEnd() ? -1 : it.value()->bytes;
+    }
     // Keeps image (null too, so that an unchanged bad file is not read again at every step of a
     // roulette) in place of what was kept for key, then trims to the limit.
     void store(const ImageKey& key, const QImage& image, const FileStamp& stamp);

@@ -29,16 +29,18 @@ struct ImageNeed {
 class ImagePipeline : public QObject {
     Q_OBJECT
 public:
-    // Enough for a set of about a hundred photos at slideshow size in a 1280 × 800 window plus a
-    // few screens of thumbnails; what does not fit is decoded again when it is needed.
-    static constexpr qint64 kDefaultCacheLimit = qint64(256) << 20;
+    // Enough for a roulette's hundred photos prepared at its size in a 1280 × 800 window (about
+    // 200 MB; one page's list may plan for three quarters of the cache) plus a few screens of
+    // thumbnails; what does not fit is decoded again when it is needed.
+    static constexpr qint64 kDefaultCacheLimit = qint64(320) << 20;
 
     using Need = ImageNeed;
 
     // The program's pipeline (owned by the service registry).
     static ImagePipeline& instance();
 
-    // workers: how many decodes may run at once (one per core when 0).
+    // workers: how many decodes may run at once (one per core and one more when 0); all but one
+    // may work ahead of need.
     explicit ImagePipeline(QObject* parent = nullptr, int workers = 0);
     ~ImagePipeline() override;
 
@@ -50,9 +52,11 @@ public:
     QCoro::Task<QImage> load(ImageSource source, QSize box);
     // Keeps the photos that owner shows next decoded ahead of need, into the cache, at box:
     // upcoming lists them in the order they are due, the soonest first, and the first urgent of
-    // them are due within moments. Each call replaces owner's earlier list: a photo that left it
-    // is given up unless its decode has begun. An empty list, or the end of owner, clears it.
-    // Cheap when the photos are decoded or on their way already (a page may call it every step).
+    // them are due within moments. Only as many as fit in three quarters of the cache are asked
+    // for, and those in the cache are kept there before others, the soonest due the longest.
+    // Each call replaces owner's earlier list: a photo that left it is given up unless its decode
+    // has begun. An empty list, or the end of owner, clears it. Cheap when the photos are
+    // decoded or on their way already (a page may call it every step).
     void prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box, int urgent = 0);
     // The decoded image if it is in the cache already, else a null image. Never touches disk: a
     // hit starts a check of the file off the UI thread, and sourceChanged() follows if the file
