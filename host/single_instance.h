@@ -50,6 +50,7 @@ private:
     QString base_;
     std::unique_ptr<QLockFile> lock_;
     bool locked_ = false;
+    int listening_ = -1; // the socket later starts connect to, once listening
 };
 
 } // namespace host
