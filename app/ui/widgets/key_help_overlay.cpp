@@ -41,6 +41,8 @@ KeyHelpOverlay::KeyHelpOverlay(QWidget* context, const QList<KeyHelpRow>& rows)
             // Offered as a button too, for a host who opened the help with the mouse in hand.
             auto* button = new ColorButton(rows[row].effect, theme::kGreen, Qt::white, card());
             button->setAccessibleName(rows[row].effect);
+            // Every key closes the help, so the keyboard has nothing to do on the button.
+            button->setFocusPolicy(Qt::NoFocus);
             QPointer<KeyHelpOverlay> self(this);
             connect(button, &QAbstractButton::clicked, this, [self, action] {
                 if (self)
