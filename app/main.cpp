@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QResource>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -158,6 +159,14 @@ void MyApp::applyTheme() {
     QFont font(theme::kFontFamily);
     font.setPixelSize(14);
     QApplication::setFont(font);
+    // Tooltips take their own font from the platform unless told; theirs has no Japanese and
+    // does not match the rest of the app.
+    QFont tipFont(theme::kFontFamily);
+    tipFont.setPixelSize(15);
+    QApplication::setFont(tipFont, "QTipLabel");
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, theme::kText);
+    QToolTip::setPalette(palette);
 }
 
 platform::Navigator* MyApp::run(QWidget* view) {
