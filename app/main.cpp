@@ -5,6 +5,7 @@
 #include "platform/service_registry.h"
 #include "ui/page_actions.h"
 #include "ui/party_keys.h"
+#include "ui/phone_remote.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/register_screen.h"
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QResource>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -158,6 +160,14 @@ void MyApp::applyTheme() {
     QFont font(theme::kFontFamily);
     font.setPixelSize(14);
     QApplication::setFont(font);
+    // Tooltips take their own font from the platform unless told; theirs has no Japanese and
+    // does not match the rest of the app.
+    QFont tipFont(theme::kFontFamily);
+    tipFont.setPixelSize(15);
+    QApplication::setFont(tipFont, "QTipLabel");
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, theme::kText);
+    QToolTip::setPalette(palette);
 }
 
 platform::Navigator* MyApp::run(QWidget* view) {
@@ -175,7 +185,8 @@ platform::Navigator* MyApp::run(QWidget* view) {
     navigator->setRoutes(routes());
     qApp->installEventFilter(new KeyboardActivation(view));
     // Installed after the activation above, so it sees each key first.
-    new PartyKeys(navigator, new PageActionTable(navigator));
+    auto* table = new PageActionTable(navigator);
+    new PhoneRemote(navigator, table, new PartyKeys(navigator, table));
     static bool accessibleGrid = false;
     if (!accessibleGrid) {
         QAccessible::installFactory(&PhotoGridAccessible::factory);

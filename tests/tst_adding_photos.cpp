@@ -11,6 +11,7 @@
 #include "ui/widgets/photo_grid.h"
 #include "util/shared_preferences_utils.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -426,6 +427,47 @@ private slots:
         click(findButton(page, "登録"));
         app.settle();
         QCOMPARE(stored(app), (Sets{{"旅行", after}}));
+    }
+
+    // Without a mouse: the grid's current cell is pressed with Return or Space, and assistive
+    // tools see the hint and a press action on a missing photo's cell only.
+    void aMissingPhotoIsLocatedFromTheKeyboardOrAssistiveTools() {
+        const QString kept = makePhoto(QDir(dir_.path()), "kept.png");
+        const QStringList photos{kept, dir_.filePath("gone/a.png")};
+        AppHarness app(QSize(1280, 800), false);
+        app.prefillPhotoSets({{"旅行", photos}});
+        app.startApp();
+        auto set = std::make_shared<app::PhotoModel>("旅行", photos);
+        auto* page = pushPage(app, new app::EditScreen(set, 0));
+        app::PhotoGrid* grid = page->grid();
+        QVERIFY(runEventsUntil([&] { return grid->cellShowsImage(0) && grid->cellShowsError(1); }));
+        app.fileDialog().cancel();
+
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_Return);
+        app.settle();
+        QCOMPARE(app.fileDialog().requests().size(), std::size_t(0));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QTest::keyClick(grid, Qt::Key_Space);
+        app.settle();
+        QCOMPARE(app.fileDialog().requests().size(), std::size_t(1));
+
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleInterface* shownCell = list->child(0);
+        QAccessibleInterface* missingCell = nullptr;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->text(QAccessible::Name) == "a.png")
+                missingCell = list->child(i);
+        QVERIFY(missingCell);
+        QCOMPARE(missingCell->text(QAccessible::Description),
+                 QStringLiteral("クリックして写真の場所を指定"));
+        QVERIFY(shownCell->actionInterface()->actionNames().isEmpty());
+        app.fileDialog().choose(makePhoto(QDir(dir_.path()), "a.png"));
+        missingCell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(runEventsUntil([&] { return grid->sourceAt(1).name == dir_.filePath("a.png"); }));
+        QCOMPARE(app.fileDialog().requests().size(), std::size_t(2));
     }
 
     // The new set screen has no stored photos to find again: its missing cells are not links.

@@ -31,6 +31,8 @@ QString keyNames(const QString& actionId);
 struct KeyHelpRow {
     QString keys;
     QString effect;
+    // Set for the keys of other features: the help offers the action as a button too.
+    std::function<void()> action = {};
 };
 
 class PartyKeys : public QObject {

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -99,6 +100,25 @@ void RemoteServer::stop() {
     port_ = 0;
     if (!phones.empty())
         emit phoneCountChanged(0);
+}
+
+QString RemoteServer::localNetworkAddress() {
+    // A phone on the same Wi-Fi reaches the machine at the address of an interface that is up,
+    // is not the loopback and is no link-local fallback.
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback() &&
+                !ip.isLinkLocal())
+                return ip.toString();
+        }
+    }
+    return {};
 }
 
 QUrl RemoteServer::pageUrl() const {

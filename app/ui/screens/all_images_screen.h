@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/photo_model.h"
-#include "ui/widgets/photo_grid_page.h"
+#include "ui/screens/photo_grid_page.h"
 
 namespace app {
 

@@ -2,6 +2,7 @@
 
 #include "platform/navigator.h"
 #include "ui/page_actions.h"
+#include "ui/screens/edit_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
@@ -32,6 +33,10 @@ EditListScreen::EditListScreen(QWidget* parent)
     column_->addWidget(create_, 0, Qt::AlignHCenter);
     connect(header_, &PageHeader::backPressed, this,
             [this] { backAnimation(new HomeScreen, this); });
+    connect(list_, &EditList::setChosen, this, [this](const PhotoModelPtr& set, int row) {
+        if (auto* navigator = platform::Navigator::of(this))
+            navigator->push(new EditScreen(set, row));
+    });
     PageActions* actions = PageActions::of(this);
     actions->addHeader(header_);
     actions->setArrowsMoveFocus(true);

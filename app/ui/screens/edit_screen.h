@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/photo_model.h"
-#include "ui/widgets/set_editor_page.h"
+#include "ui/screens/set_editor_page.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,7 +1,9 @@
 #include "ui/screens/photo_list_screen.h"
 
+#include "platform/navigator.h"
 #include "ui/page_actions.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/slide_screen.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/photo_list.h"
 #include "util/back_animation.h"
@@ -27,6 +29,10 @@ PhotoListScreen::PhotoListScreen(QWidget* parent)
     column_->addItem(gapBottom_);
     connect(header_, &PageHeader::backPressed, this,
             [this] { backAnimation(new HomeScreen, this); });
+    connect(list_, &PhotoList::setChosen, this, [this](const PhotoModelPtr& set) {
+        if (auto* navigator = platform::Navigator::of(this))
+            navigator->push(new SlideScreen(set));
+    });
     PageActions* actions = PageActions::of(this);
     actions->addHeader(header_);
     actions->setArrowsMoveFocus(true);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/photo_model_registration.h"
-#include "ui/widgets/set_editor_page.h"
+#include "ui/screens/set_editor_page.h"
 
 namespace app {
 

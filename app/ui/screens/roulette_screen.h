@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/photo_model.h"
-#include "ui/widgets/roulette_page.h"
+#include "ui/screens/roulette_page.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // SampleAllImagesScreen: the ten sample photos as a grid of 5 columns.
 #pragma once
 
-#include "ui/widgets/photo_grid_page.h"
+#include "ui/screens/photo_grid_page.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // SampleRouletteScreen: the roulette over the ten built-in sample photos.
 #pragma once
 
-#include "ui/widgets/roulette_page.h"
+#include "ui/screens/roulette_page.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // SampleSlideScreen: the slideshow of the ten built-in sample photos, the hub of the sample set.
 #pragma once
 
-#include "ui/widgets/slide_show_page.h"
+#include "ui/screens/slide_show_page.h"
 
 namespace app {
 

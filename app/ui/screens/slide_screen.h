@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/photo_model.h"
-#include "ui/widgets/slide_show_page.h"
+#include "ui/screens/slide_show_page.h"
 
 namespace app {
 

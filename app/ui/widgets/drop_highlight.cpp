@@ -17,9 +17,12 @@ DropHighlight::DropHighlight(QWidget* page)
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
-    label_->setStyleSheet(QStringLiteral("color: #0D47A1; background: transparent;"));
+    // A card of its own behind the text: over a grid of photos the veil alone leaves it unreadable.
+    label_->setStyleSheet(QStringLiteral("color: #0D47A1; background: rgba(255, 255, 255, 235);"
+                                         " border: 2px solid #2196F3; border-radius: 16px;"
+                                         " padding: 16px 40px;"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label_);
+    layout->addWidget(label_, 0, Qt::AlignCenter);
     page->installEventFilter(this);
     setGeometry(page->rect());
     hide();

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QCursor>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -127,10 +128,8 @@ PhotoGrid::PhotoGrid(ImagePipeline& pipeline, QWidget* parent)
     // cells of a fifth of the width share a row.
     setViewportMargins(0, 0, -1, 0);
     MyCustomScrollBehavior::apply(this);
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (!errorCellHint_.isEmpty() && cellShowsError(index.row()))
-            emit errorCellClicked(index.row());
-    });
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { activateCell(index.row()); });
 }
 
 PhotoGrid::~PhotoGrid() {
@@ -204,6 +203,29 @@ void PhotoGrid::setErrorCellHint(const QString& hint) {
         updateCursor(viewport()->mapFromGlobal(QCursor::pos()));
     else
         viewport()->unsetCursor();
+}
+
+QString PhotoGrid::errorCellHint() const {
+    return errorCellHint_;
+}
+
+bool PhotoGrid::isCellActivatable(int index) const {
+    return !errorCellHint_.isEmpty() && index >= 0 && index < count() && cellShowsError(index);
+}
+
+void PhotoGrid::activateCell(int index) {
+    if (isCellActivatable(index))
+        emit errorCellClicked(index);
+}
+
+void PhotoGrid::keyPressEvent(QKeyEvent* event) {
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                       event->key() == Qt::Key_Space;
+    if (press && isCellActivatable(currentIndex().row())) {
+        activateCell(currentIndex().row());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void PhotoGrid::updateCursor(QPoint viewportPos) {
@@ -429,6 +451,15 @@ void PhotoGrid::paintCell(QPainter* painter, const QRect& rect, int index) const
         return;
     const QRect inner = rect.adjusted(margin_, margin_, -margin_, -margin_);
     cells_[std::size_t(index)].slot->paint(*painter, inner, placement_);
+    // Where the keyboard is, on a grid whose missing photos can be located.
+    if (!errorCellHint_.isEmpty() && hasFocus() && currentIndex().row() == index) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(palette().color(QPalette::Highlight), 3));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        painter->restore();
+    }
 }
 
 } // namespace app

@@ -36,8 +36,14 @@ public:
     // Whether each cell carries a red circle with a black cross at its top right.
     void setRemovable(bool removable);
     // With a hint, a cell that shows the error image can be clicked: it has a pointing cursor
-    // and the hint as its tooltip, and a click emits errorCellClicked. None by default.
+    // and the hint as its tooltip and accessible description, and a click, Return or Space on
+    // it (the grid's current cell, ringed while the grid has focus), or its accessible press,
+    // emits errorCellClicked. None by default.
     void setErrorCellHint(const QString& hint);
+    QString errorCellHint() const;
+    // Whether the cell at index can be clicked to locate its photo, and doing so.
+    bool isCellActivatable(int index) const;
+    void activateCell(int index);
 
     // The side of one square cell in logical pixels.
     int cellSize() const;
@@ -60,6 +66,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // A hidden grid drops its decoded images; it builds its cells again when it is shown.
     void hideEvent(QHideEvent* event) override;

@@ -10,7 +10,8 @@ namespace app {
 
 namespace {
 // One photo cell; cells are painted, not widgets, so they get an interface of their own.
-class PhotoCellAccessible : public QAccessibleInterface {
+// A cell whose photo is missing can be pressed to locate it, like a click.
+class PhotoCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     PhotoCellAccessible(PhotoGrid* grid, int row) : grid_(grid), row_(row) {}
 
@@ -27,8 +28,23 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
             return {};
+        if (t == QAccessible::Description && grid_->isCellActivatable(row_))
+            return grid_->errorCellHint();
         return QFileInfo(grid_->sourceAt(row_).name).fileName();
     }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override {
+        return isValid() && grid_->isCellActivatable(row_) ? QStringList{pressAction()}
+                                                           : QStringList{};
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && isValid())
+            grid_->activateCell(row_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid())

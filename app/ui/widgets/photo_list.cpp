@@ -2,9 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/modal_dialog.h"
-#include "platform/navigator.h"
 #include "platform/service_registry.h"
-#include "ui/screens/slide_screen.h"
 #include "ui/theme.h"
 #include "ui/widgets/color_button.h"
 
@@ -15,7 +13,7 @@ namespace app {
 
 PhotoList::PhotoList(QWidget* parent) : StoredSetList(parent) {
     connect(this, &StoredSetList::setClicked, this,
-            [this](const PhotoModelPtr& set, int) { open(set); });
+            [this](const PhotoModelPtr& set, int row) { open(set, row); });
 }
 
 QCoro::Task<bool> PhotoList::checkMissingPath(PhotoModelPtr set) {
@@ -55,7 +53,7 @@ void PhotoList::alertMissingPath(QWidget* page) {
     dialog->open();
 }
 
-QCoro::Task<> PhotoList::open(PhotoModelPtr set) {
+QCoro::Task<> PhotoList::open(PhotoModelPtr set, int row) {
     // One check at a time: a second click while the files are being tested is ignored.
     if (checking_)
         co_return;
@@ -68,8 +66,8 @@ QCoro::Task<> PhotoList::open(PhotoModelPtr set) {
     if (missing) {
         // The dialog covers the whole chooser page, whatever widget of it is given.
         alertMissingPath(this);
-    } else if (auto* navigator = platform::Navigator::of(this)) {
-        navigator->push(new SlideScreen(set));
+    } else {
+        emit setChosen(set, row);
     }
 }
 

@@ -1,5 +1,5 @@
 // PhotoList: the stored sets to play; a click checks that every file of the set still exists and
-// then opens its slideshow, or tells the user to mend the set.
+// then chooses the set for the page to play, or tells the user to mend the set.
 #pragma once
 
 #include "ui/widgets/stored_set_list.h"
@@ -19,8 +19,12 @@ public:
     // Shows the missing-file message over page and returns at once.
     static void alertMissingPath(QWidget* page);
 
+signals:
+    // A set whose files all exist was chosen to play.
+    void setChosen(const app::PhotoModelPtr& set, int row);
+
 private:
-    QCoro::Task<> open(PhotoModelPtr set);
+    QCoro::Task<> open(PhotoModelPtr set, int row);
     bool checking_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/photo_stage.h"
+#include "ui/screens/photo_stage.h"
 
 #include "platform/image_pipeline.h"
 #include "platform/photo_view.h"

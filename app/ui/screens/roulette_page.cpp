@@ -1,4 +1,4 @@
-#include "ui/widgets/roulette_page.h"
+#include "ui/screens/roulette_page.h"
 
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"

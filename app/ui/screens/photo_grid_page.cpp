@@ -1,4 +1,4 @@
-#include "ui/widgets/photo_grid_page.h"
+#include "ui/screens/photo_grid_page.h"
 
 #include "ui/page_actions.h"
 #include "ui/theme.h"

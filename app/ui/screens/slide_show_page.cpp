@@ -1,4 +1,4 @@
-#include "ui/widgets/slide_show_page.h"
+#include "ui/screens/slide_show_page.h"
 
 #include "platform/console.h"
 #include "platform/photo_view.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/set_editor_page.h"
+#include "ui/screens/set_editor_page.h"
 
 #include "platform/console.h"
 #include "platform/service_registry.h"

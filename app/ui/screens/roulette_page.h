@@ -7,7 +7,7 @@
 #include "platform/image_source.h"
 #include "platform/scheduler.h"
 #include "platform/services.h"
-#include "ui/widgets/photo_stage.h"
+#include "ui/screens/photo_stage.h"
 
 #include <QObject>
 #include <QPointer>
