@@ -12,6 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#if defined(SNAPWIT_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
 namespace {
 int signalPipe[2] = {-1, -1};
 
@@ -48,6 +52,11 @@ int main(int argc, char* argv[]) {
     std::future<bool> locking =
         std::async(std::launch::async, [&instance] { return instance.tryLock(); });
     app::warmUp();
+#if defined(SNAPWIT_FONTCONFIG)
+    // Fontconfig reads its configuration and font caches the first time text is laid out: tens
+    // of milliseconds the home screen would wait for, done while the application object is made.
+    std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
+#endif
     QApplication application(argc, argv);
     // A second start hands over to the running copy before it opens a window or the store.
     if (!locking.get()) {
@@ -64,6 +73,9 @@ int main(int argc, char* argv[]) {
     closeWindowsOnTermination(application);
     instance.listen();
 
+#if defined(SNAPWIT_FONTCONFIG)
+    fonts.wait();
+#endif
     host::MainWindow window;
     QObject::connect(&instance, &host::SingleInstance::activationRequested, &window,
                      &host::MainWindow::bringToFront);
