@@ -99,7 +99,7 @@ private slots:
     // Off at first. R turns it on: the overlay shows the QR code of the address, the address
     // itself and how to use it, and the console names the port but never the token. R again
     // lets every phone go and closes the port; each time on is a fresh token. The key help
-    // offers the remote too.
+    // offers the remote too, and shows its code again once it is on.
     void rTurnsItOnAndOff() {
         AppHarness app;
         app::PhoneRemote* remote = remoteOf(app);
@@ -145,10 +145,19 @@ private slots:
         QVERIFY(remote->isOn());
         QVERIFY(qobject_cast<app::RemoteOverlay*>(app.navigator()->openDialog()));
         QVERIFY(tokenOf(remote->server()) != token);
+        // Once on, the button shows the same code again (for another phone): it never turns
+        // the remote off.
+        const QString second = tokenOf(remote->server());
+        press(app, Qt::Key_Escape);
+        press(app, Qt::Key_F1);
+        click(findButton(app.navigator()->openDialog(), QStringLiteral("スマホをリモコンにする")));
+        app.settle();
+        QVERIFY(remote->isOn());
+        QCOMPARE(tokenOf(remote->server()), second);
+        QVERIFY(qobject_cast<app::RemoteOverlay*>(app.navigator()->openDialog()));
 
         for (const QString& line : app.console())
-            QVERIFY2(!line.contains(token) && !line.contains(tokenOf(remote->server())),
-                     qPrintable(line));
+            QVERIFY2(!line.contains(token) && !line.contains(second), qPrintable(line));
     }
 
     void overlayClosesOnAnyKeyOrClick_data() {

@@ -164,7 +164,8 @@ QList<KeyHelpRow> PartyKeys::helpRows() const {
     };
     for (const ExtraKey& extra : extraKeys_) {
         KeyHelpRow row = extra.help;
-        row.action = extra.action;
+        if (!row.action)
+            row.action = extra.action;
         rows.append(row);
     }
     return rows;

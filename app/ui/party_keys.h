@@ -31,7 +31,8 @@ QString keyNames(const QString& actionId);
 struct KeyHelpRow {
     QString keys;
     QString effect;
-    // Set for the keys of other features: the help offers the action as a button too.
+    // For the keys of other features the help offers a button too: this action, or the key's
+    // own when it is empty.
     std::function<void()> action = {};
 };
 

@@ -39,8 +39,12 @@ PhoneRemote::PhoneRemote(platform::Navigator* navigator, PageActionTable* table,
             &PhoneRemote::updateMark);
     connect(navigator, &platform::Navigator::transitionFinished, this, &PhoneRemote::updateMark);
     if (keys) {
-        keys->addKey(Qt::Key_R, {QStringLiteral("R"), QStringLiteral("スマホをリモコンにする")},
-                     [this] { toggle(); });
+        // The key turns the remote on and off; the key list's button only ever turns it on, or
+        // shows the code again for another phone, as its label says.
+        keys->addKey(
+            Qt::Key_R,
+            {QStringLiteral("R"), QStringLiteral("スマホをリモコンにする"), [this] { showCode(); }},
+            [this] { toggle(); });
     }
 
     mark_->setObjectName(QStringLiteral("PhoneConnectedMark"));
@@ -77,19 +81,29 @@ void PhoneRemote::turnOn() {
     if (isOn() || !navigator_)
         return;
     QString address = listenAddress_;
-    bool offline = false;
+    offline_ = false;
     if (address.isEmpty()) {
         address = platform::RemoteServer::localNetworkAddress();
         // Without a network the remote still works from this machine's own browser, and the
         // overlay says why a phone cannot reach it.
-        offline = address.isEmpty();
-        if (offline)
+        offline_ = address.isEmpty();
+        if (offline_)
             address = kLoopback;
     }
     if (!server_->start(address))
         return;
     pushState();
-    overlay_ = new RemoteOverlay(navigator_, server_->pageUrl(), offline);
+    showCode();
+}
+
+void PhoneRemote::showCode() {
+    if (!isOn()) {
+        turnOn();
+        return;
+    }
+    if (!navigator_ || (overlay_ && overlay_->isOpen()))
+        return;
+    overlay_ = new RemoteOverlay(navigator_, server_->pageUrl(), offline_);
     overlay_->open();
 }
 

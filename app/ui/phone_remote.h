@@ -37,6 +37,8 @@ public:
     void toggle();
     void turnOn();
     void turnOff();
+    // The overlay with the QR code, for another phone; turns the remote on first when it is off.
+    void showCode();
 
     // Where the server listens; empty (the default) for this machine's address on the local
     // network. Tests keep it on 127.0.0.1.
@@ -62,6 +64,7 @@ private:
     QPointer<RemoteOverlay> overlay_;
     QLabel* mark_;
     QString listenAddress_;
+    bool offline_ = false; // listening on the loopback, for want of a network
 };
 
 } // namespace app

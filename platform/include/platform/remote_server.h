@@ -32,8 +32,8 @@ public:
     void addPageFile(const QString& name, const QString& resourcePath,
                      const QByteArray& contentType);
 
-    // This machine's IPv4 address on the local network (the first interface that is up and not a
-    // loopback), or an empty string when it has none.
+    // This machine's IPv4 address on the local network (of an interface that is up and not a
+    // loopback, Wi-Fi before a cable before a tunnel), or an empty string when it has none.
     static QString localNetworkAddress();
 
     // Listens on address (an IPv4 address's text; port 0: any free port) with a fresh token and
