@@ -1,6 +1,6 @@
 // The snapwit program: the application object, the main window, and a clean end on a
 // termination request.
-#include "main.h"
+#include "app/main.h"
 #include "app_delegate.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -47,11 +47,10 @@ int main(int argc, char* argv[]) {
     host::SingleInstance instance;
     std::future<bool> locking =
         std::async(std::launch::async, [&instance] { return instance.tryLock(); });
-    app::warmUp();
+    const app::WarmUp warmUp;
     QApplication application(argc, argv);
     // A second start hands over to the running copy before it opens a window or the store.
     if (!locking.get()) {
-        app::endWarmUp();
         const host::SingleInstance::HandOver outcome = instance.handOver();
         if (outcome == host::SingleInstance::HandOver::Answered)
             return 0;

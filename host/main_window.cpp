@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "platform/console.h"
 #include "platform/first_frame.h"
 #include "platform/lazy_audio.h"

@@ -3,6 +3,7 @@
 #include "main.h"
 #include "test_support.h"
 #include "ui/screens/home_screen.h"
+#include "ui/theme.h"
 #include "util/back_animation.h"
 #include "util/number_text.h"
 
@@ -192,6 +193,18 @@ private slots:
         QVERIFY(failures[1].contains("preference store"));
         QVERIFY(platform::services().isBound("path provider"));
         QVERIFY(qobject_cast<app::HomeScreen*>(app.top()));
+    }
+
+    // A second start leaves before any UI runs: the font read-ahead must have ended by then, or
+    // leaving the scope ends the process. Afterwards the fonts still load as usual.
+    void leavingBeforeTheUiRunsEndsTheReadAhead() {
+        for (int i = 0; i < 3; ++i) {
+            const app::WarmUp warmUp;
+        }
+        {
+            const app::WarmUp warmUp;
+            QVERIFY(app::theme::loadFonts());
+        }
     }
 };
 

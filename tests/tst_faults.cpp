@@ -8,6 +8,7 @@
 #include "test_support.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/edit_screen.h"
+#include "ui/theme.h"
 #include "ui/widgets/set_card_list.h"
 #include "util/shared_preferences_utils.h"
 
@@ -291,7 +292,7 @@ void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {
     ConsoleCapture console;
     QFontDatabase::removeAllApplicationFonts();
     const QString missing = QStringLiteral(":/assets/fonts/NotoSansJP-Thin.otf");
-    QVERIFY(!app::MyApp::loadFonts({QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"), missing,
+    QVERIFY(!app::theme::loadFonts({QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"), missing,
                                     QStringLiteral(":/assets/images/0.jpg")}));
     QCOMPARE(
         console.lines,
@@ -300,7 +301,7 @@ void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {
                      "fallback font"}));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("NotoSansJP")));
     console.clear();
-    QVERIFY(app::MyApp::loadFonts());
+    QVERIFY(app::theme::loadFonts());
     QVERIFY(console.lines.isEmpty());
 }
 
@@ -309,7 +310,7 @@ void FaultsTest::withoutItsFontsTheHomeScreenStillLaysOut() {
     Q_CLEANUP_RESOURCE(app_assets);
     const auto restore = qScopeGuard([] {
         Q_INIT_RESOURCE(app_assets);
-        app::MyApp::loadFonts();
+        app::theme::loadFonts();
     });
     QVERIFY(!QFile::exists(QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf")));
 
