@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/first_frame.h"
+#include "platform/plugin_names.h"
 #include "platform/service_registry.h"
 #include "ui/keyboard_activation.h"
 #include "ui/page_actions.h"
@@ -102,8 +103,8 @@ platform::Navigator* MyApp::run(QWidget* view) {
 
 void registerPlugins() {
     auto& registry = platform::services();
-    for (const QString& name : {QStringLiteral("file-open dialog"), QStringLiteral("path provider"),
-                                QStringLiteral("preference store")}) {
+    for (const QString& name : {platform::plugin::kFileOpenDialog, platform::plugin::kPathProvider,
+                                platform::plugin::kPreferenceStore}) {
         try {
             registry.bindAppSide(name);
         } catch (const std::exception& error) {

@@ -61,7 +61,9 @@ class PhotoGridTest : public QObject {
     }
 
 private slots:
-    void init() { platform::services().imagePipeline.reset(); }
+    void init() {
+        platform::services().imagePipeline = std::make_shared<platform::ImagePipeline>();
+    }
     void cleanup() { platform::services().imagePipeline.reset(); }
 
     void sevenPhotosMakeARowOfFiveAndARowOfTwo() {

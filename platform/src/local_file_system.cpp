@@ -57,24 +57,4 @@ QCoro::Task<QStringList> LocalFileSystem::findMovedPhotos(QStringList paths, QSt
     co_return co_await found;
 }
 
-namespace {
-class SilentPlayer : public AudioPlayer {
-public:
-    explicit SilentPlayer(QString identifier) : identifier_(std::move(identifier)) {}
-    void play(const QString&) override {}
-    QString identifier() const override { return identifier_; }
-
-private:
-    QString identifier_;
-};
-} // namespace
-
-std::shared_ptr<AudioPlayer> SilentAudioService::createPlayer(const QString& identifier) {
-    return std::make_shared<SilentPlayer>(identifier);
-}
-
-QString TempPathProvider::temporaryDirectory() const {
-    return QDir::tempPath();
-}
-
 } // namespace platform

@@ -17,7 +17,7 @@ const QString kRestSound = QStringLiteral("sounds/kime.mp3");
 } // namespace
 
 RouletteState::RouletteState(RoulettePage* page, const RouletteTiming& timing)
-    : QObject(page), audioPlayer(platform::services().audioOrSilent().createPlayer()),
+    : QObject(page), audioPlayer(platform::services().registeredAudio().createPlayer()),
       timing_(timing), page_(page) {}
 
 void RouletteState::step(int photoCount, bool slowing) {
@@ -26,7 +26,7 @@ void RouletteState::step(int photoCount, bool slowing) {
     if (!silent) {
         // Each step sounds on a player of its own, which nobody keeps.
         platform::services()
-            .audioOrSilent()
+            .registeredAudio()
             .createPlayer(slowing ? timing_.slowingPlayerId : timing_.runningPlayerId)
             ->play(kStepSound);
     }
@@ -38,9 +38,9 @@ void RouletteState::step(int photoCount, bool slowing) {
 
 QCoro::Task<> RouletteState::spin(int photoCount) {
     QPointer<RouletteState> self(this);
-    platform::Scheduler& clock = platform::services().schedulerOrDefault();
+    platform::Scheduler& clock = platform::services().registeredScheduler();
     if (timing_.clickAtStart)
-        platform::services().audioOrSilent().createPlayer()->play(kStepSound);
+        platform::services().registeredAudio().createPlayer()->play(kStepSound);
     // isStopped is read before each wait and never during one, so the wait in progress when
     // "ストップ" is pressed still ends in one more running step.
     while (!isStopped) {

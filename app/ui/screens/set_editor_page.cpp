@@ -282,7 +282,7 @@ QCoro::Task<> SetEditorPage::takeDrops() {
         scanTotal_ = 0;
         progressShown_ = false;
         // A check that is over within half a second does without a progress line.
-        platform::services().schedulerOrDefault().callAfter(
+        platform::services().registeredScheduler().callAfter(
             std::chrono::duration_cast<platform::Micros>(kProgressAfter), [self, scan](bool fired) {
                 if (fired && self)
                     self->showDropProgress(scan);
@@ -296,7 +296,7 @@ QCoro::Task<> SetEditorPage::takeDrops() {
                 self->showDropProgress(scan);
         };
         QCoro::Task<platform::PhotoScan> checking =
-            platform::services().fileSystemOrDefault().scanPhotos(drop.paths, progress);
+            platform::services().registeredFileSystem().scanPhotos(drop.paths, progress);
         platform::PhotoScan found = co_await checking;
         if (!self)
             co_return;
@@ -357,7 +357,7 @@ QCoro::Task<> SetEditorPage::locatePhoto(int index) {
     }
     // The other missing photos are looked for beside the one the user found.
     const QStringList before = workingPaths();
-    QCoro::Task<QStringList> finding = platform::services().fileSystemOrDefault().findMovedPhotos(
+    QCoro::Task<QStringList> finding = platform::services().registeredFileSystem().findMovedPhotos(
         before, QFileInfo(*chosen).absolutePath());
     const QStringList moved = co_await finding;
     if (!self)

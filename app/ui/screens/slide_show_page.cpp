@@ -18,12 +18,12 @@ const QString kCameraSound = QStringLiteral("sounds/camera.mp3");
 } // namespace
 
 SlideShowState::SlideShowState(SlideShowPage* page)
-    : QObject(page), audioPlayer(platform::services().audioOrSilent().createPlayer()), page_(page) {
-}
+    : QObject(page), audioPlayer(platform::services().registeredAudio().createPlayer()),
+      page_(page) {}
 
 QCoro::Task<> SlideShowState::run(int lastIndex) {
     QPointer<SlideShowState> self(this);
-    platform::Scheduler& clock = platform::services().schedulerOrDefault();
+    platform::Scheduler& clock = platform::services().registeredScheduler();
     photoIndex = 0;
     audioPlayer->play(kCameraSound);
     // The stop flag is read only here, before each wait.

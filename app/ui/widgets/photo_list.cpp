@@ -22,7 +22,7 @@ QCoro::Task<bool> PhotoList::checkMissingPath(PhotoModelPtr set) {
     for (const QString& path : paths) {
         bool exists = false;
         if (PhotoModel::isPathText(path))
-            exists = co_await platform::services().fileSystemOrDefault().exists(path);
+            exists = co_await platform::services().registeredFileSystem().exists(path);
         // An entry that is no text at all (stored data edited outside the app) is shown as it
         // was stored and counts as missing.
         const QString shown = PhotoModel::isPathText(path) ? path : path.mid(1);
