@@ -3,6 +3,7 @@
 // never written over) and font files missing from the resources (the fallback font renders every
 // text and the home screen still lays out).
 #include "main.h"
+#include "model/stored_text.h"
 #include "platform/modal_dialog.h"
 #include "platform/settings_preference_store.h"
 #include "test_support.h"
@@ -212,7 +213,7 @@ void FaultsTest::aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored() {
     QCOMPARE(restarted.exitCode, 0);
     QStringList stored;
     for (const QString& text : restarted.lines.mid(1))
-        stored.append(app::SharedPreferencesUtil::decode(text)->title);
+        stored.append(app::stored_text::decode(text)->title);
     QCOMPARE(stored, writable ? changed : before);
 }
 

@@ -3,6 +3,7 @@
 // every spin comes to rest where it should with the clicks it should, that the set chooser tests
 // every file, and that every save, rename, add and delete reaches the store as meant. Built with
 // the sanitizers (`make soak`), it is the check that a party neither corrupts memory nor leaks.
+#include "model/stored_text.h"
 #include "platform/modal_dialog.h"
 #include "platform/photo_view.h"
 #include "test_support.h"
@@ -654,7 +655,7 @@ void Party::checkStore(int writesBefore) {
     need(texts.has_value(), QStringLiteral("nothing stored"));
     std::vector<StoredSet> stored;
     for (const QString& text : *texts) {
-        const app::PhotoModelPtr set = app::SharedPreferencesUtil::decode(text);
+        const app::PhotoModelPtr set = app::stored_text::decode(text);
         stored.push_back({set->title, set->photoPathList});
     }
     need(stored == sets_, QStringLiteral("the store holds other sets than were saved"));

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "main.h"
+#include "model/stored_text.h"
 #include "platform/image_pipeline.h"
 #include "platform/local_file_system.h"
 #include "util/shared_preferences_utils.h"
@@ -86,7 +87,7 @@ void AppHarness::prefillPhotoTexts(const QStringList& texts) {
 void AppHarness::prefillPhotoSets(const std::vector<std::pair<QString, QStringList>>& sets) {
     QStringList texts;
     for (const auto& [title, paths] : sets)
-        texts.append(app::SharedPreferencesUtil::encode(app::PhotoModel(title, paths)));
+        texts.append(app::stored_text::encode(app::PhotoModel(title, paths)));
     prefillPhotoTexts(texts);
 }
 
