@@ -16,9 +16,8 @@ const QString kStepSound = QStringLiteral("sounds/po.mp3");
 const QString kRestSound = QStringLiteral("sounds/kime.mp3");
 } // namespace
 
-RouletteState::RouletteState(RoulettePage* page, const RouletteTiming& timing)
-    : QObject(page), audioPlayer(platform::services().registeredAudio().createPlayer()),
-      timing_(timing), page_(page) {}
+RouletteState::RouletteState(const RouletteTiming& timing)
+    : audioPlayer(platform::services().registeredAudio().createPlayer()), timing_(timing) {}
 
 void RouletteState::step(int photoCount, bool slowing) {
     ++photoIndex;
@@ -59,12 +58,14 @@ QCoro::Task<> RouletteState::spin(int photoCount) {
     audioPlayer->play(kRestSound);
 }
 
-RoulettePage::RoulettePage(QWidget* parent)
-    : PhotoStage(QStringLiteral("ルーレット画面"), parent),
+RoulettePage::RoulettePage(RouletteState* state, QWidget* parent)
+    : PhotoStage(QStringLiteral("ルーレット画面"), parent), state_(state),
       heading_(new QLabel(QStringLiteral("写真で一言"), this)),
       startStop_(new ColorButton(QStringLiteral("スタート"), theme::kYellow, Qt::black, this)),
       pass_(new ColorButton(QStringLiteral("合格"), theme::kRed, Qt::white, this)),
       fail_(new ColorButton(QStringLiteral("残念"), theme::kBlue, Qt::white, this)) {
+    state_->setParent(this);
+    state_->page_ = this;
     heading_->setTextFormat(Qt::PlainText);
     heading_->setAlignment(Qt::AlignCenter);
     for (QWidget* item : std::initializer_list<QWidget*>{heading_, startStop_, pass_, fail_})
@@ -80,11 +81,6 @@ RoulettePage::RoulettePage(QWidget* parent)
             [this] { state_->audioPlayer->play(QStringLiteral("sounds/migoto.mp3")); });
     connect(fail_, &QPushButton::clicked, this,
             [this] { state_->audioPlayer->play(QStringLiteral("sounds/zanen.mp3")); });
-}
-
-void RoulettePage::attachState(RouletteState* state) {
-    state_ = state;
-    redraw();
 }
 
 void RoulettePage::startOrStop() {
@@ -113,8 +109,6 @@ void RoulettePage::back() {
 }
 
 void RoulettePage::redraw() {
-    if (!state_)
-        return;
     const int count = photoCount();
     const bool showing =
         state_->isPhotoShown && state_->photoIndex >= 0 && state_->photoIndex < count;
@@ -135,7 +129,7 @@ void RoulettePage::redraw() {
 QList<platform::ImageSource> RoulettePage::upcomingPhotos() const {
     QList<platform::ImageSource> upcoming;
     const int count = photoCount();
-    if (!state_ || count == 0)
+    if (count == 0)
         return upcoming;
     for (int i = 0; i < std::min(kPrefetchAhead, count); ++i)
         upcoming.append(photoAt((state_->photoIndex + i) % count));

@@ -36,11 +36,11 @@ struct RouletteTiming {
     int silentSlowIndex; // a slow step that brings photoIndex to this plays no click (-1: none)
 };
 
-// The changing state of a roulette page, made with the page and never reset.
+// The changing state of a roulette page, made with the page, owned by it and never reset.
 class RouletteState : public QObject {
     Q_OBJECT
 public:
-    RouletteState(RoulettePage* page, const RouletteTiming& timing);
+    explicit RouletteState(const RouletteTiming& timing);
 
     int photoIndex = 0;
     bool isStartEnabled = true;
@@ -54,6 +54,7 @@ protected:
     QCoro::Task<> spin(int photoCount);
 
 private:
+    friend class RoulettePage;
     void step(int photoCount, bool slowing);
 
     const RouletteTiming& timing_;
@@ -70,8 +71,8 @@ public:
     void redraw();
 
 protected:
-    explicit RoulettePage(QWidget* parent);
-    void attachState(RouletteState* state);
+    // The page takes state over; its widgets start as the fresh state shows them.
+    RoulettePage(RouletteState* state, QWidget* parent);
 
     virtual platform::ImageSource photoAt(int index) const = 0;
     virtual int photoCount() const = 0;
@@ -93,7 +94,7 @@ private:
     void startOrStop();
     void back();
 
-    RouletteState* state_ = nullptr;
+    RouletteState* state_;
     QLabel* heading_;
     ColorButton* startStop_;
     ColorButton* pass_;

@@ -85,7 +85,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
                           this)),
       grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)),
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
-      middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
+      delete_(new ColorButton(style.deleteLabel, style.deleteColor, Qt::white, this)),
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
       registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)),
       dropHighlight_(new DropHighlight(this)), notice_(new PageNotice(this)) {
@@ -115,7 +115,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     buttons_->addStretch(1);
     buttons_->addWidget(add_);
     buttons_->addStretch(1);
-    buttons_->addWidget(middle_);
+    buttons_->addWidget(delete_);
     buttons_->addStretch(1);
     buttons_->addWidget(registerBox_);
     buttons_->addStretch(1);
@@ -141,7 +141,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     });
     connect(grid_, &PhotoGrid::errorCellClicked, this, [this](int index) { locatePhoto(index); });
     connect(add_, &QPushButton::clicked, this, [this] { openImageFile(); });
-    connect(middle_, &QPushButton::clicked, this, [this] { middleButtonPressed(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { deletePressed(); });
     connect(register_, &QPushButton::clicked, this, [this] { registerSet(); });
 
     state_->initPhotoList();
@@ -169,7 +169,7 @@ void SetEditorPage::resizeEvent(QResizeEvent* event) {
     header_->setSizes(24, w / 30);
     name_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
     name_->setPageWidth(w);
-    for (ColorButton* button : {add_, middle_, register_})
+    for (ColorButton* button : {add_, delete_, register_})
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)
         registerBox_->setFixedWidth(theme::px(w / 4));
