@@ -53,7 +53,7 @@ class StepWatch : public QObject {
 public:
     StepWatch(app::RouletteScreen* page, WatchedScheduler& clock) : page_(page) {
         clock_.start();
-        page->photoArea()->installEventFilter(this);
+        page->photoView()->installEventFilter(this);
         clock.beforeFire = [this] {
             firedAt_ = bench::msSince(clock_);
             indexBefore_ = page_->state()->photoIndex;
@@ -62,7 +62,7 @@ public:
             if (page_->state()->photoIndex == indexBefore_)
                 return;
             close();
-            current_ = Step{firedAt_, page_->photoArea()->source(), std::nullopt};
+            current_ = Step{firedAt_, page_->photoView()->source(), std::nullopt};
         };
     }
 
@@ -96,7 +96,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The paint that draws the step's photo: the view holds its decoded image.
         if (event->type() == QEvent::Paint && current_ && !current_->paintedMs) {
-            const auto* view = page_->photoArea();
+            const auto* view = page_->photoView();
             if (view->isShowingImage() && !view->isShowingError() &&
                 view->source() == current_->source)
                 current_->paintedMs = bench::msSince(clock_);
@@ -188,7 +188,7 @@ void spins(const QStringList& paths) {
     bench::report("roulette_ui_max_stall_ms", stalls.worstMs(), "ms");
     bench::report("roulette_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
     bench::report("roulette_peak_rss_mb", double(bench::statusKb("VmHWM")) / 1024, "MB");
-    prefetchCost(paths, page->photoArea()->size());
+    prefetchCost(paths, page->photoView()->size());
 }
 
 } // namespace

@@ -146,6 +146,10 @@ void PhotoModelTest::elementsThatAreNotTextsAreKeptAndWrittenBack() {
     QVERIFY(PhotoModel::isPathText(set->photoPathList[0]));
     for (int i = 1; i <= 6; ++i)
         QVERIFY(!PhotoModel::isPathText(set->photoPathList[i]));
+    // The user is shown a path as itself and a kept element as the text it was stored as.
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[0]), QStringLiteral("/a.jpg"));
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[3]), QStringLiteral("true"));
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[5]), QStringLiteral(R"({"k":["v",[]]})"));
     QCOMPARE(stored_text::encode(*set), text);
 
     // Edits around them leave them as they were.

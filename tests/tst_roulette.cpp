@@ -17,7 +17,7 @@ app::RouletteScreen* openRoulette(AppHarness& app, const std::shared_ptr<PhotoMo
 }
 
 QString shown(app::RouletteScreen* page) {
-    return page->photoArea()->source().name;
+    return page->photoView()->source().name;
 }
 } // namespace
 

@@ -112,7 +112,7 @@ void RoulettePage::redraw() {
     const int count = photoCount();
     const bool showing =
         state_->isPhotoShown && state_->photoIndex >= 0 && state_->photoIndex < count;
-    photoArea()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
+    photoView()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
     if (state_->isStopped) {
         startStop_->setText(QStringLiteral("スタート"));
         startStop_->setFace(theme::kYellow, Qt::black);
@@ -136,7 +136,7 @@ QList<platform::ImageSource> RoulettePage::upcomingPhotos() const {
     return upcoming;
 }
 
-void RoulettePage::layOutSide(double w) {
+void RoulettePage::fitSideTo(double w) {
     heading_->setFont(theme::font(w / 30, 900));
     for (ColorButton* b : {startStop_, pass_, fail_}) {
         b->setFixedSize(theme::px(w / 5), theme::px(w / 15));

@@ -64,7 +64,6 @@ private:
 class RoulettePage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoArea() const { return photoView(); }
     RouletteState* rouletteState() const { return state_; }
 
     // Applies the state: the photo, and the start/stop button's text, colour and enabling.
@@ -84,7 +83,7 @@ protected:
     // within moments at the running pace.
     QList<platform::ImageSource> upcomingPhotos() const override;
     int dueSoonCount() const override { return kDueSoon; }
-    void layOutSide(double w) override;
+    void fitSideTo(double w) override;
 
 private:
     friend class RouletteState;

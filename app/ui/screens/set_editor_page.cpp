@@ -163,12 +163,15 @@ void SetEditorPage::rebuild() {
 
 void SetEditorPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
+    fitTo(width(), height());
+}
+
+void SetEditorPage::fitTo(double w, double) {
     const int margin = theme::px(w / style_.marginDivisor);
     column_->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(24, w / 30);
+    header_->fitTo(24, w / 30);
     name_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
-    name_->setPageWidth(w);
+    name_->fitTo(w);
     for (ColorButton* button : {add_, delete_, register_})
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)

@@ -100,6 +100,8 @@ protected:
     SetEditorState* editorState() const { return state_; }
 
     void resizeEvent(QResizeEvent* event) override;
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;

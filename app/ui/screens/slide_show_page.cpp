@@ -80,7 +80,7 @@ void SlideShowPage::stopAnd(void (SlideShowPage::*leave)()) {
 void SlideShowPage::redraw() {
     const bool showing =
         !state_->isStopped && state_->photoIndex >= 0 && state_->photoIndex < photoCount();
-    photoBox()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
+    photoView()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
     start_->setEnabled(state_->isStopped);
     if (showing)
         prefetchAhead();
@@ -94,7 +94,7 @@ QList<platform::ImageSource> SlideShowPage::upcomingPhotos() const {
     return upcoming;
 }
 
-void SlideShowPage::layOutSide(double w) {
+void SlideShowPage::fitSideTo(double w) {
     for (ColorButton* b : {start_, grid_, roulette_}) {
         b->setFixedSize(theme::px(w / 5), theme::px(w / 15));
         b->setFont(theme::font(w / 50));

@@ -48,7 +48,6 @@ private:
 class SlideShowPage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoBox() const { return photoView(); }
     SlideShowState* slideState() const { return state_; }
 
     // Applies the state: the photo on show (none while stopped) and the start button's state.
@@ -67,7 +66,7 @@ protected:
 
     // The next two photos of the run (the first two before it starts).
     QList<platform::ImageSource> upcomingPhotos() const override;
-    void layOutSide(double w) override;
+    void fitSideTo(double w) override;
 
 private:
     friend class SlideShowState;

@@ -100,7 +100,7 @@ SetCard* SetCardList::card(int row) const {
     return row >= 0 && row < cards_.size() ? cards_[row] : nullptr;
 }
 
-void SetCardList::setMetrics(double pageWidth, double pageHeight) {
+void SetCardList::fitTo(double pageWidth, double pageHeight) {
     rowHeight_ = std::max(1, static_cast<int>(std::lround(pageHeight / 5)));
     fontSize_ = pageWidth / 20;
     for (SetCard* card : cards_) {

@@ -39,7 +39,7 @@ public:
     SetCard* card(int row) const;
 
     // Row height H/5 and title font W/20, from the page's W and H.
-    void setMetrics(double pageWidth, double pageHeight);
+    void fitTo(double pageWidth, double pageHeight);
 
 signals:
     void rowClicked(int row);
