@@ -1,5 +1,6 @@
 #include "ui/widgets/photo_grid.h"
 
+#include "ui/widgets/cross_button.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/overlay_scroll_bar.h"
 #include "util/my_custom_scroll_behavior.h"
@@ -25,47 +26,6 @@ using platform::ImageSource;
 namespace {
 
 constexpr int kColumns = 5;
-
-// The cross of a removable cell: a red circle with a black cross, a real button that the
-// keyboard reaches with Tab (a click does not take the focus from where it is).
-class CrossButton : public QAbstractButton {
-public:
-    explicit CrossButton(QWidget* parent) : QAbstractButton(parent) {
-        setAccessibleName(QStringLiteral("写真を削除"));
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    bool showsFocusRing() const { return focusRing_.shows(this); }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        focusRing_.focusIn(this, event);
-        QAbstractButton::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        focusRing_.focusOut(this, event);
-        QAbstractButton::focusOutEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::red));
-        painter.drawEllipse(circle);
-        const qreal inset = circle.width() * 0.3;
-        const QRectF cross = circle.adjusted(inset, inset, -inset, -inset);
-        painter.setPen(
-            QPen(Qt::black, std::max(1.5, circle.width() / 12), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
-        if (showsFocusRing())
-            FocusRing::paint(painter, circle, circle.width() / 2);
-    }
-
-private:
-    FocusRing focusRing_;
-};
 
 } // namespace
 
@@ -470,9 +430,7 @@ void PhotoGrid::paintCell(QPainter* painter, const QRect& rect, int index) const
     if (!errorCellHint_.isEmpty() && hasFocus() && currentIndex().row() == index) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), 6);
         painter->restore();
     }
 }
