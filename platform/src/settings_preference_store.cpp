@@ -145,9 +145,9 @@ QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList 
         if (settings->status() != QSettings::NoError)
             throw PlatformError(QStringLiteral("the preferences in %1 cannot be written: %2")
                                     .arg(settings->fileName(), statusText(settings->status())));
-        return std::monostate();
+        return true;
     };
-    QCoro::Task<std::monostate> written = runOnWorker(worker_.get(), std::move(job));
+    QCoro::Task<bool> written = runOnWorker(worker_.get(), std::move(job));
     co_await std::move(written);
 }
 
