@@ -29,7 +29,7 @@ QStringList titles(const PhotoModelList& list) {
 QStringList texts(const PhotoModelList& list) {
     QStringList out;
     for (const PhotoModelPtr& model : list)
-        out.append(stored_text::encode(*model));
+        out.append(app::stored_text::encode(*model));
     return out;
 }
 

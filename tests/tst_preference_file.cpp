@@ -27,7 +27,7 @@ namespace {
 QStringList texts(const PhotoModelList& list) {
     QStringList out;
     for (const PhotoModelPtr& model : list)
-        out.append(stored_text::encode(*model));
+        out.append(app::stored_text::encode(*model));
     return out;
 }
 
@@ -39,7 +39,7 @@ PhotoModelList sampleSets(int count) {
         std::make_shared<PhotoModel>(QStringLiteral("say \"cheese\"\n\\ \x01"),
                                      QStringList{"/x.jpg", "/x.jpg"}),
         std::make_shared<PhotoModel>(QString(), QStringList()),
-        stored_text::decode(R"({"title":"kept","photoPathList":[1,{"a":null}]})"),
+        app::stored_text::decode(R"({"title":"kept","photoPathList":[1,{"a":null}]})"),
     };
     return PhotoModelList(all.begin(), all.begin() + count);
 }

@@ -203,7 +203,7 @@ void check(const std::optional<QStringList>& texts) {
         fail("the write stored another number of sets");
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const QString& text = stored->at(qsizetype(i));
-        if (text != stored_text::encode(*loaded->at(i)))
+        if (text != app::stored_text::encode(*loaded->at(i)))
             fail("the stored text is not the set's encoding", text);
         const QByteArray utf8 = text.toUtf8();
         const Json written = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);

@@ -46,11 +46,11 @@ QCoro::Task<int> probe(QString mode, QStringList arguments) {
                 platform::printLine(text);
         } else if (mode == QLatin1String("load")) {
             for (const app::PhotoModelPtr& set : co_await SharedPreferencesUtil::loadPhotoList())
-                platform::printLine(stored_text::encode(*set));
+                platform::printLine(app::stored_text::encode(*set));
         } else if (mode == QLatin1String("save")) {
             app::PhotoModelList sets;
             for (const QString& text : arguments)
-                sets.push_back(stored_text::decode(text));
+                sets.push_back(app::stored_text::decode(text));
             co_await SharedPreferencesUtil::setPhotoList(sets);
             platform::printLine(QStringLiteral("saved"));
         } else if (mode == QLatin1String("fill")) {
