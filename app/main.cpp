@@ -7,6 +7,7 @@
 #include "ui/keyboard_activation.h"
 #include "ui/page_actions.h"
 #include "ui/party_keys.h"
+#include "ui/phone_remote.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/register_screen.h"
@@ -89,7 +90,8 @@ platform::Navigator* MyApp::run(QWidget* view) {
     navigator->setRoutes(routes());
     qApp->installEventFilter(new KeyboardActivation(view));
     // Installed after the activation above, so it sees each key first.
-    new PartyKeys(navigator, new PageActionTable(navigator));
+    auto* table = new PageActionTable(navigator);
+    new PhoneRemote(navigator, table, new PartyKeys(navigator, table));
     static bool accessibleGrid = false;
     if (!accessibleGrid) {
         QAccessible::installFactory(&PhotoGridAccessible::factory);

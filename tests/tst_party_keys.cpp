@@ -543,17 +543,23 @@ private slots:
         QVERIFY(!app.navigator()->openDialog());
         QVERIFY(app.audio().played.empty());
 
-        // Another feature's key: listed in the help, under the same rules.
+        // Another feature's key: under the same rules, and offered in the help as a button that
+        // closes the help and acts.
         int fired = 0;
-        app::PartyKeys::of(app.navigator())->addKey(Qt::Key_R, {"R", "ほかの機能"}, [&fired] {
+        app::PartyKeys::of(app.navigator())->addKey(Qt::Key_Q, {"Q", "ほかの機能"}, [&fired] {
             ++fired;
         });
-        press(app, Qt::Key_R);
+        press(app, Qt::Key_Q);
         QCOMPARE(fired, 1);
         press(app, Qt::Key_F1);
-        QVERIFY(visibleTexts(app.navigator()->openDialog()).contains("ほかの機能"));
-        press(app, Qt::Key_R);
+        QVERIFY(visibleTexts(app.navigator()->openDialog()).contains("Q"));
+        press(app, Qt::Key_Q);
         QCOMPARE(fired, 1);
+        QVERIFY(!app.navigator()->openDialog());
+        press(app, Qt::Key_F1);
+        click(findButton(app.navigator()->openDialog(), QStringLiteral("ほかの機能")));
+        app.settle();
+        QCOMPARE(fired, 2);
         QVERIFY(!app.navigator()->openDialog());
     }
 };

@@ -3,6 +3,7 @@
 // that it is full, and comes back by itself after the network dropped.
 #include "headless_browser.h"
 #include "platform/remote_server.h"
+#include "remote_rig.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -14,15 +15,6 @@ using platform::RemoteServer;
 namespace remote = platform::remote;
 
 namespace {
-
-remote::State roulette(bool running) {
-    return remote::State{QStringLiteral("ルーレット画面"),
-                         {{QStringLiteral("back"), QStringLiteral("戻る"), true},
-                          {QStringLiteral("main"),
-                           running ? QStringLiteral("ストップ") : QStringLiteral("スタート"), true},
-                          {QStringLiteral("pass"), QStringLiteral("合格"), !running},
-                          {QStringLiteral("fail"), QStringLiteral("残念"), !running}}};
-}
 
 QString js(const QString& text) {
     return QStringLiteral("'%1'").arg(text);
@@ -39,10 +31,7 @@ class RemotePageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<platform::VirtualScheduler> clock_;
-    std::unique_ptr<testing::ConsoleCapture> console_;
-    std::unique_ptr<RemoteServer> server_;
-    QStringList actions_;
+    std::unique_ptr<testing::RemoteServerRig> rig_;
 
     bool startBrowser(testing::HeadlessBrowser& browser, QSize viewport) {
         if (!browser.start(viewport)) {
@@ -57,19 +46,10 @@ private slots:
         if (testing::HeadlessBrowser::executable().isEmpty())
             QSKIP("No Chromium on this machine (Debian: apt-get install chromium); the page is "
                   "tested where there is one.");
-        clock_ = std::make_unique<platform::VirtualScheduler>();
-        console_ = std::make_unique<testing::ConsoleCapture>();
-        server_ = std::make_unique<RemoteServer>(*clock_);
-        actions_.clear();
-        connect(server_.get(), &RemoteServer::actionRequested, this,
-                [this](const QString& id) { actions_.append(id); });
-        QVERIFY(server_->start(QStringLiteral("127.0.0.1")));
+        rig_ = std::make_unique<testing::RemoteServerRig>();
+        QVERIFY(rig_->started());
     }
-    void cleanup() {
-        server_.reset();
-        clock_.reset();
-        console_.reset();
-    }
+    void cleanup() { rig_.reset(); }
 
     void phoneWidths_data() {
         QTest::addColumn<int>("width");
@@ -80,10 +60,10 @@ private slots:
     // shows the title and the buttons as the app has them, enabled as there.
     void phoneWidths() {
         QFETCH(int, width);
-        server_->setState(roulette(true));
+        rig_->server().setState(testing::rouletteState(true));
         testing::HeadlessBrowser browser;
         QVERIFY(startBrowser(browser, QSize(width, 700)));
-        QVERIFY(browser.open(server_->pageUrl()));
+        QVERIFY(browser.open(rig_->server().pageUrl()));
         QVERIFY(browser.waitFor(QStringLiteral("document.querySelectorAll('#actions button')"
                                                ".length === 4")));
         QCOMPARE(browser.evaluate(QStringLiteral("document.getElementById('title').textContent"))
@@ -106,7 +86,7 @@ private slots:
                     .evaluate(QStringLiteral("document.querySelector('meta[name=viewport]')"
                                              ".content.includes('user-scalable=no')"))
                     .toBool());
-        QCOMPARE(server_->phoneCount(), 1);
+        QCOMPARE(rig_->server().phoneCount(), 1);
         const QByteArray shot = browser.screenshot();
         QVERIFY(shot.startsWith("\x89PNG"));
         if (const QByteArray dir = qgetenv("SNAPWIT_PHONE_SHOT_DIR"); !dir.isEmpty()) {
@@ -120,25 +100,25 @@ private slots:
     // A tap on スタート sends "main"; the app's answer (ストップ, 合格 and 残念 off) shows at once,
     // and a tap on ストップ sends "main" again. A disabled button sends nothing.
     void tapAndFollow() {
-        server_->setState(roulette(false));
+        rig_->server().setState(testing::rouletteState(false));
         testing::HeadlessBrowser browser;
         QVERIFY(startBrowser(browser, QSize(390, 760)));
-        QVERIFY(browser.open(server_->pageUrl()));
+        QVERIFY(browser.open(rig_->server().pageUrl()));
         QVERIFY(browser.waitFor(kButtons + QStringLiteral(" === '戻る スタート 合格 残念'")));
 
         QVERIFY(browser.tap(QStringLiteral("button[data-action=main]")));
-        QVERIFY(testing::runEventsUntil([&] { return actions_.size() == 1; }));
-        QCOMPARE(actions_, QStringList{QStringLiteral("main")});
-        server_->setState(roulette(true));
+        QVERIFY(testing::runEventsUntil([&] { return rig_->actions.size() == 1; }));
+        QCOMPARE(rig_->actions, QStringList{QStringLiteral("main")});
+        rig_->server().setState(testing::rouletteState(true));
         QVERIFY(browser.waitFor(kButtons + QStringLiteral(" === '戻る ストップ 合格- 残念-'")));
 
         QVERIFY(browser.tap(QStringLiteral("button[data-action=pass]")));
         QVERIFY(browser.tap(QStringLiteral("button[data-action=main]")));
-        QVERIFY(testing::runEventsUntil([&] { return actions_.size() == 2; }));
-        QCOMPARE(actions_, (QStringList{QStringLiteral("main"), QStringLiteral("main")}));
+        QVERIFY(testing::runEventsUntil([&] { return rig_->actions.size() == 2; }));
+        QCOMPARE(rig_->actions, (QStringList{QStringLiteral("main"), QStringLiteral("main")}));
 
         // Another page: its own title and buttons.
-        server_->setState(
+        rig_->server().setState(
             remote::State{QStringLiteral("スライドショー"),
                           {{QStringLiteral("back"), QStringLiteral("戻る"), true},
                            {QStringLiteral("main"), QStringLiteral("スライドスタート"), true},
@@ -153,55 +133,48 @@ private slots:
 
     // With two phones in, a third one's page says so; it gets in once one of them has left.
     void thirdPhoneIsTold() {
-        server_->setState(roulette(false));
-        const QString token = server_->pageUrl().path().section(QLatin1Char('/'), 1, 1);
-        QUrl socketUrl = server_->pageUrl();
-        socketUrl.setScheme(QStringLiteral("ws"));
-        socketUrl.setPath(QStringLiteral("/%1/ws").arg(token));
-        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server_->port());
-        QWebSocket first(origin);
-        QWebSocket second(origin);
-        first.open(socketUrl);
-        second.open(socketUrl);
-        QVERIFY(testing::runEventsUntil([&] { return server_->phoneCount() == 2; }));
+        rig_->server().setState(testing::rouletteState(false));
+        testing::PhoneSocket first(rig_->server());
+        testing::PhoneSocket second(rig_->server());
+        QCOMPARE(rig_->server().phoneCount(), 2);
 
         testing::HeadlessBrowser browser;
         QVERIFY(startBrowser(browser, QSize(375, 700)));
-        QVERIFY(browser.open(server_->pageUrl()));
+        QVERIFY(browser.open(rig_->server().pageUrl()));
         QVERIFY(
             browser.waitFor(QStringLiteral("!document.getElementById('notice').hidden && "
                                            "document.getElementById('notice').textContent === ") +
                             js(QStringLiteral("接続できるスマホは2台までです"))));
         QVERIFY(browser.tap(QStringLiteral("button[data-action=main]")) == false);
-        QVERIFY(actions_.isEmpty());
+        QVERIFY(rig_->actions.isEmpty());
 
-        first.close();
+        first.socket().close();
         // It asks again by itself every few seconds.
         QVERIFY(
             browser.waitFor(kButtons + QStringLiteral(" === '戻る スタート 合格 残念'"), 15000));
         QVERIFY(
             browser.evaluate(QStringLiteral("document.getElementById('notice').hidden")).toBool());
-        QCOMPARE(server_->phoneCount(), 2);
+        QCOMPARE(rig_->server().phoneCount(), 2);
     }
 
     // A phone whose network went away answers no pings, and the app lets it go; when the page
     // sees its connection end it connects again by itself and shows what changed meanwhile.
     void reconnects() {
         using namespace std::chrono_literals;
-        server_->setState(roulette(false));
+        rig_->server().setState(testing::rouletteState(false));
         testing::HeadlessBrowser browser;
         QVERIFY(startBrowser(browser, QSize(375, 700)));
-        QVERIFY(browser.open(server_->pageUrl()));
-        QVERIFY(testing::runEventsUntil([&] { return server_->phoneCount() == 1; }));
+        QVERIFY(browser.open(rig_->server().pageUrl()));
+        QVERIFY(testing::runEventsUntil([&] { return rig_->server().phoneCount() == 1; }));
         QVERIFY(browser.waitFor(kButtons + QStringLiteral(" === '戻る スタート 合格 残念'")));
 
         // The pongs of the phone cannot come in while the clock jumps past the silence limit.
-        clock_->advance(RemoteServer::kSilenceLimit + RemoteServer::kPingInterval);
-        QCOMPARE(server_->phoneCount(), 0);
-        server_->setState(roulette(true));
+        rig_->clock().advance(RemoteServer::kSilenceLimit + RemoteServer::kPingInterval);
+        QCOMPARE(rig_->server().phoneCount(), 0);
+        rig_->server().setState(testing::rouletteState(true));
         QVERIFY(
             browser.waitFor(kButtons + QStringLiteral(" === '戻る ストップ 合格- 残念-'"), 15000));
-        QCOMPARE(server_->phoneCount(), 1);
+        QCOMPARE(rig_->server().phoneCount(), 1);
         QCOMPARE(browser.evaluate(QStringLiteral("document.getElementById('status').textContent"))
                      .toString(),
                  QStringLiteral("接続済み"));

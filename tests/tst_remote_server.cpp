@@ -2,6 +2,7 @@
 // phone may send, and the state it is sent.
 #include "platform/qr_code.h"
 #include "platform/remote_server.h"
+#include "remote_rig.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -18,54 +19,15 @@
 using namespace std::chrono_literals;
 using platform::RemoteServer;
 namespace remote = platform::remote;
+using testing::ownOrigin;
+using testing::PhoneSocket;
+using testing::rouletteState;
+using testing::socketUrl;
+using testing::tokenOf;
 
 namespace {
 
 const QString kLoopback = QStringLiteral("127.0.0.1");
-
-// A phone's side of the socket: what it was sent and whether it was cut off.
-class PhoneClient {
-public:
-    PhoneClient(const QUrl& url, const QString& origin) : socket_(origin) {
-        QObject::connect(&socket_, &QWebSocket::textMessageReceived,
-                         [this](const QString& text) { received.append(text); });
-        QObject::connect(&socket_, &QWebSocket::connected, [this] { connected = true; });
-        QObject::connect(&socket_, &QWebSocket::disconnected, [this] { disconnected = true; });
-        socket_.open(url);
-    }
-    QWebSocket& socket() { return socket_; }
-    // The state messages among what arrived (the keep-alive texts left out).
-    QStringList states() const {
-        QStringList out;
-        for (const QString& text : received) {
-            if (text.contains(QLatin1String(R"("type":"state")")))
-                out.append(text);
-        }
-        return out;
-    }
-
-    QStringList received;
-    bool connected = false;
-    bool disconnected = false;
-
-private:
-    QWebSocket socket_;
-};
-
-QUrl socketUrl(const RemoteServer& server, const QString& path) {
-    QUrl url = server.pageUrl();
-    url.setScheme(QStringLiteral("ws"));
-    url.setPath(path);
-    return url;
-}
-
-QString ownOrigin(const RemoteServer& server) {
-    return QStringLiteral("http://127.0.0.1:%1").arg(server.port());
-}
-
-QString tokenOf(const RemoteServer& server) {
-    return server.pageUrl().path().section(QLatin1Char('/'), 1, 1);
-}
 
 struct Reply {
     int status = 0;
@@ -90,77 +52,52 @@ Reply fetch(QNetworkAccessManager& net, const QUrl& url, const QByteArray& metho
     return out;
 }
 
-remote::State roulette(bool running) {
-    return remote::State{QStringLiteral("ルーレット画面"),
-                         {{QStringLiteral("back"), QStringLiteral("戻る"), true},
-                          {QStringLiteral("main"),
-                           running ? QStringLiteral("ストップ") : QStringLiteral("スタート"), true},
-                          {QStringLiteral("pass"), QStringLiteral("合格"), !running},
-                          {QStringLiteral("fail"), QStringLiteral("残念"), !running}}};
-}
-
 } // namespace
 
 class RemoteServerTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<platform::VirtualScheduler> clock_;
-    std::unique_ptr<testing::ConsoleCapture> console_;
-    std::unique_ptr<RemoteServer> server_;
-    QStringList actions_;
+    std::unique_ptr<testing::RemoteServerRig> rig_;
 
-    std::unique_ptr<PhoneClient> admittedPhone() {
-        auto phone = std::make_unique<PhoneClient>(
-            socketUrl(*server_, QStringLiteral("/%1/ws").arg(tokenOf(*server_))),
-            ownOrigin(*server_));
-        testing::runEventsUntil([&] { return !phone->states().isEmpty() || phone->disconnected; });
-        return phone;
+    std::unique_ptr<PhoneSocket> admittedPhone() {
+        return std::make_unique<PhoneSocket>(rig_->server());
     }
 
 private slots:
     void init() {
-        clock_ = std::make_unique<platform::VirtualScheduler>();
-        console_ = std::make_unique<testing::ConsoleCapture>();
-        server_ = std::make_unique<RemoteServer>(*clock_);
-        actions_.clear();
-        connect(server_.get(), &RemoteServer::actionRequested, this,
-                [this](const QString& id) { actions_.append(id); });
-        QVERIFY(server_->start(kLoopback));
+        rig_ = std::make_unique<testing::RemoteServerRig>();
+        QVERIFY(rig_->started());
     }
-    void cleanup() {
-        server_.reset();
-        clock_.reset();
-        console_.reset();
-    }
+    void cleanup() { rig_.reset(); }
 
     // Off until started; each start has a fresh token of 128 bits, and the console names the
     // port and never the token.
     void startAndToken() {
-        RemoteServer idle(*clock_);
+        RemoteServer idle(rig_->clock());
         QVERIFY(!idle.isRunning());
         QVERIFY(idle.pageUrl().isEmpty());
 
-        const QString first = tokenOf(*server_);
+        const QString first = tokenOf(rig_->server());
         QCOMPARE(QByteArray::fromBase64(first.toLatin1(), QByteArray::Base64UrlEncoding).size(),
                  16);
-        server_->stop();
-        QVERIFY(server_->start(kLoopback));
-        const QString second = tokenOf(*server_);
+        rig_->server().stop();
+        QVERIFY(rig_->server().start(kLoopback));
+        const QString second = tokenOf(rig_->server());
         QVERIFY(first != second);
-        QCOMPARE(console_->lines.size(), 2);
-        for (const QString& line : console_->lines) {
+        QCOMPARE(rig_->console().lines.size(), 2);
+        for (const QString& line : rig_->console().lines) {
             QVERIFY2(!line.contains(first) && !line.contains(second), qPrintable(line));
-            QVERIFY2(line.contains(QString::number(server_->port())) ||
-                         line == console_->lines.first(),
+            QVERIFY2(line.contains(QString::number(rig_->server().port())) ||
+                         line == rig_->console().lines.first(),
                      qPrintable(line));
         }
-        QCOMPARE(console_->lines.last(),
-                 QStringLiteral("remote: listening on port %1").arg(server_->port()));
+        QCOMPARE(rig_->console().lines.last(),
+                 QStringLiteral("remote: listening on port %1").arg(rig_->server().port()));
 
         // The first run's token opens nothing on the second run.
         QNetworkAccessManager net;
-        QUrl old = server_->pageUrl();
+        QUrl old = rig_->server().pageUrl();
         old.setPath(QStringLiteral("/%1/").arg(first));
         QCOMPARE(fetch(net, old).status, 404);
     }
@@ -199,10 +136,10 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(int, status);
         QFETCH(QByteArray, type);
-        path.replace(QLatin1String("TOKEN"), tokenOf(*server_));
+        path.replace(QLatin1String("TOKEN"), tokenOf(rig_->server()));
         if (path.startsWith(QLatin1String("SHORT")))
-            path.replace(QLatin1String("SHORT"), tokenOf(*server_).left(21));
-        QUrl url = server_->pageUrl();
+            path.replace(QLatin1String("SHORT"), tokenOf(rig_->server()).left(21));
+        QUrl url = rig_->server().pageUrl();
         url.setPath(QLatin1Char('/') + path);
 
         QNetworkAccessManager net;
@@ -241,10 +178,10 @@ private slots:
     void socketRefused() {
         QFETCH(QString, path);
         QFETCH(QString, origin);
-        path.replace(QLatin1String("TOKEN"), tokenOf(*server_));
-        origin.replace(QLatin1String("OWN"), ownOrigin(*server_));
-        server_->setState(roulette(false));
-        PhoneClient phone(socketUrl(*server_, path), origin);
+        path.replace(QLatin1String("TOKEN"), tokenOf(rig_->server()));
+        origin.replace(QLatin1String("OWN"), ownOrigin(rig_->server()));
+        rig_->server().setState(rouletteState(false));
+        PhoneSocket phone(socketUrl(rig_->server(), path), origin);
         QVERIFY(testing::runEventsUntil([&] { return phone.disconnected; }));
         QVERIFY(!phone.connected);
         QVERIFY2(phone.socket().errorString().contains(QLatin1String("404")),
@@ -252,8 +189,8 @@ private slots:
         phone.socket().sendTextMessage(QStringLiteral("main"));
         QTest::qWait(0);
         QVERIFY(phone.received.isEmpty());
-        QVERIFY(actions_.isEmpty());
-        QCOMPARE(server_->phoneCount(), 0);
+        QVERIFY(rig_->actions.isEmpty());
+        QCOMPARE(rig_->server().phoneCount(), 0);
     }
 
     void messages_data() {
@@ -284,10 +221,11 @@ private slots:
             phone->socket().sendTextMessage(QString::fromUtf8(message));
         // A word sent after it shows that it was dealt with, and that the phone is still in.
         phone->socket().sendTextMessage(QStringLiteral("back"));
-        QVERIFY(testing::runEventsUntil([&] { return actions_.endsWith(QStringLiteral("back")); }));
-        QCOMPARE(actions_.mid(0, actions_.size() - 1), acted);
+        QVERIFY(testing::runEventsUntil(
+            [&] { return rig_->actions.endsWith(QStringLiteral("back")); }));
+        QCOMPARE(rig_->actions.mid(0, rig_->actions.size() - 1), acted);
         QVERIFY(!phone->disconnected);
-        QCOMPARE(server_->phoneCount(), 1);
+        QCOMPARE(rig_->server().phoneCount(), 1);
     }
 
     // Twenty messages a second are allowed, on virtual time; the twenty-first inside one second
@@ -296,52 +234,53 @@ private slots:
         auto steady = admittedPhone();
         for (int i = 0; i < 60; ++i) {
             steady->socket().sendTextMessage(QStringLiteral("pass"));
-            QVERIFY(testing::runEventsUntil([&] { return actions_.size() == i + 1; }));
-            clock_->advance(50ms);
+            QVERIFY(testing::runEventsUntil([&] { return rig_->actions.size() == i + 1; }));
+            rig_->clock().advance(50ms);
         }
         QVERIFY(!steady->disconnected);
 
-        actions_.clear();
+        rig_->actions.clear();
         auto flood = admittedPhone();
         for (int i = 0; i < 25; ++i)
             flood->socket().sendTextMessage(QStringLiteral("fail"));
         QVERIFY(testing::runEventsUntil([&] { return flood->disconnected; }));
-        QCOMPARE(actions_.size(), 20);
-        QCOMPARE(server_->phoneCount(), 1);
+        QCOMPARE(rig_->actions.size(), 20);
+        QCOMPARE(rig_->server().phoneCount(), 1);
         QVERIFY(!steady->disconnected);
     }
 
     // Two phones at once; a third is told it is full and let go. When one leaves, the next one
     // comes in.
     void thirdPhone() {
-        server_->setState(roulette(false));
+        rig_->server().setState(rouletteState(false));
         auto first = admittedPhone();
         auto second = admittedPhone();
-        QCOMPARE(server_->phoneCount(), 2);
-        PhoneClient third(socketUrl(*server_, QStringLiteral("/%1/ws").arg(tokenOf(*server_))),
-                          ownOrigin(*server_));
+        QCOMPARE(rig_->server().phoneCount(), 2);
+        PhoneSocket third(
+            socketUrl(rig_->server(), QStringLiteral("/%1/ws").arg(tokenOf(rig_->server()))),
+            ownOrigin(rig_->server()));
         QVERIFY(testing::runEventsUntil([&] { return third.disconnected; }));
         QCOMPARE(third.received, QStringList{QStringLiteral(R"({"type":"full"})")});
         third.socket().sendTextMessage(QStringLiteral("main"));
-        QCOMPARE(server_->phoneCount(), 2);
+        QCOMPARE(rig_->server().phoneCount(), 2);
 
         first->socket().close();
-        QVERIFY(testing::runEventsUntil([&] { return server_->phoneCount() == 1; }));
+        QVERIFY(testing::runEventsUntil([&] { return rig_->server().phoneCount() == 1; }));
         auto fourth = admittedPhone();
         QCOMPARE(fourth->states().size(), 1);
-        QCOMPARE(server_->phoneCount(), 2);
-        QVERIFY(actions_.isEmpty());
+        QCOMPARE(rig_->server().phoneCount(), 2);
+        QVERIFY(rig_->actions.isEmpty());
     }
 
     // A phone gets the state when it comes in and every change at once; an unchanged state is not
     // sent again.
     void statePushed() {
-        server_->setState(roulette(false));
+        rig_->server().setState(rouletteState(false));
         auto phone = admittedPhone();
         QCOMPARE(phone->states(),
-                 QStringList{QString::fromUtf8(remote::stateMessage(roulette(false)))});
-        server_->setState(roulette(true));
-        server_->setState(roulette(true));
+                 QStringList{QString::fromUtf8(remote::stateMessage(rouletteState(false)))});
+        rig_->server().setState(rouletteState(true));
+        rig_->server().setState(rouletteState(true));
         QVERIFY(testing::runEventsUntil([&] { return phone->states().size() == 2; }));
         QTest::qWait(20);
         QCOMPARE(phone->states().size(), 2);
@@ -358,7 +297,7 @@ private slots:
     void keepAlive() {
         auto phone = admittedPhone();
         for (int i = 0; i < 12; ++i) {
-            clock_->advance(RemoteServer::kPingInterval);
+            rig_->clock().advance(RemoteServer::kPingInterval);
             QTest::qWait(5);
         }
         QVERIFY(!phone->disconnected);
@@ -368,10 +307,10 @@ private slots:
     // Stopping closes every connection and the port.
     void stopClosesEverything() {
         auto phone = admittedPhone();
-        const quint16 port = server_->port();
-        server_->stop();
+        const quint16 port = rig_->server().port();
+        rig_->server().stop();
         QVERIFY(testing::runEventsUntil([&] { return phone->disconnected; }));
-        QVERIFY(!server_->isRunning());
+        QVERIFY(!rig_->server().isRunning());
         QTcpSocket probe;
         probe.connectToHost(QHostAddress(kLoopback), port);
         QVERIFY(!probe.waitForConnected(2000));
@@ -379,7 +318,7 @@ private slots:
     }
 
     void qrCode() {
-        const QImage code = platform::qrCodeImage(server_->pageUrl().toEncoded());
+        const QImage code = platform::qrCodeImage(rig_->server().pageUrl().toEncoded());
         QVERIFY(!code.isNull());
         // Version 3 or 4 for an address of this length, with its quiet zone.
         QVERIFY(code.width() >= 29 + 8 && code.width() <= 33 + 8);

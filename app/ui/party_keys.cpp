@@ -162,8 +162,12 @@ QList<KeyHelpRow> PartyKeys::helpRows() const {
          QStringLiteral("ホームとセット一覧で、ボタンやセットを選んで開く")},
         {QStringLiteral("?") + kSeparator + QStringLiteral("F1"), QStringLiteral("このキー一覧")},
     };
-    for (const ExtraKey& extra : extraKeys_)
-        rows.append(extra.help);
+    for (const ExtraKey& extra : extraKeys_) {
+        KeyHelpRow row = extra.help;
+        if (!row.action)
+            row.action = extra.action;
+        rows.append(row);
+    }
     return rows;
 }
 

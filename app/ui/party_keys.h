@@ -31,6 +31,9 @@ QString keyNames(const QString& actionId);
 struct KeyHelpRow {
     QString keys;
     QString effect;
+    // For the keys of other features the help offers a button too: this action, or the key's
+    // own when it is empty.
+    std::function<void()> action = {};
 };
 
 class PartyKeys : public QObject {

@@ -28,7 +28,7 @@
     fail: "blue",
     roulette: "green",
     all_photos: "grey",
-    back: "blue",
+    back: "white",
   };
   const mainFaces = { "スタート": "yellow", "ストップ": "white", "スライドスタート": "blue" };
 

@@ -32,11 +32,14 @@ void ModalDialog::open() {
     show();
     raise();
     placeCard();
-    // Keyboard users land on the first button of the dialog.
-    if (auto* button = card_->findChild<QPushButton*>())
-        button->setFocus(Qt::PopupFocusReason);
-    else
-        setFocus();
+    // Keyboard users land on the first button of the dialog that the keyboard can reach.
+    for (QPushButton* button : card_->findChildren<QPushButton*>()) {
+        if (button->focusPolicy() & Qt::TabFocus) {
+            button->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+    setFocus();
 }
 
 void ModalDialog::dismiss() {

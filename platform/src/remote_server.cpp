@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QNetworkInterface>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -99,6 +100,43 @@ void RemoteServer::stop() {
     port_ = 0;
     if (!phones.empty())
         emit phoneCountChanged(0);
+}
+
+QString RemoteServer::localNetworkAddress() {
+    // A phone on the same Wi-Fi reaches the machine at the address of an interface that is up,
+    // is not the loopback and is no link-local fallback. Wi-Fi comes first, then a cable; a
+    // tunnel (a VPN) or another virtual interface only when there is nothing else.
+    const auto rank = [](QNetworkInterface::InterfaceType type) {
+        switch (type) {
+        case QNetworkInterface::Wifi:
+            return 0;
+        case QNetworkInterface::Ethernet:
+            return 1;
+        case QNetworkInterface::Virtual:
+            return 3;
+        default:
+            return 2;
+        }
+    };
+    QString best;
+    int bestRank = 4;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack) || rank(interface.type()) >= bestRank)
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress ip = entry.ip();
+            if (ip.protocol() == QAbstractSocket::IPv4Protocol && !ip.isLoopback() &&
+                !ip.isLinkLocal()) {
+                best = ip.toString();
+                bestRank = rank(interface.type());
+                break;
+            }
+        }
+    }
+    return best;
 }
 
 QUrl RemoteServer::pageUrl() const {

@@ -1,11 +1,13 @@
 #include "ui/widgets/key_help_overlay.h"
 
 #include "ui/theme.h"
+#include "ui/widgets/color_button.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 namespace app {
@@ -32,12 +34,28 @@ KeyHelpOverlay::KeyHelpOverlay(QWidget* context, const QList<KeyHelpRow>& rows)
     table->setVerticalSpacing(10);
     for (int row = 0; row < rows.size(); ++row) {
         QLabel* keys = plainLabel(rows[row].keys, card());
-        QLabel* effect = plainLabel(rows[row].effect, card());
         keys->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        effect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         table->addWidget(keys, row, 0);
-        table->addWidget(effect, row, 1);
         keys_.append(keys);
+        if (const std::function<void()> action = rows[row].action) {
+            // Offered as a button too, for a host who opened the help with the mouse in hand.
+            auto* button = new ColorButton(rows[row].effect, theme::kGreen, Qt::white, card());
+            button->setAccessibleName(rows[row].effect);
+            // Every key closes the help, so the keyboard has nothing to do on the button.
+            button->setFocusPolicy(Qt::NoFocus);
+            QPointer<KeyHelpOverlay> self(this);
+            connect(button, &QAbstractButton::clicked, this, [self, action] {
+                if (self)
+                    self->dismiss();
+                action();
+            });
+            table->addWidget(button, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+            actions_.append(button);
+            continue;
+        }
+        QLabel* effect = plainLabel(rows[row].effect, card());
+        effect->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table->addWidget(effect, row, 1);
         effects_.append(effect);
     }
     cardLayout()->setContentsMargins(40, 32, 40, 24);
@@ -64,6 +82,8 @@ void KeyHelpOverlay::resizeEvent(QResizeEvent* event) {
         keys->setFont(theme::font(w / 64, 700));
     for (QLabel* effect : effects_)
         effect->setFont(theme::font(w / 64));
+    for (QAbstractButton* action : actions_)
+        action->setFont(theme::font(w / 64, 700));
     footer_->setFont(theme::font(w / 80));
     ModalDialog::resizeEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+class QAbstractButton;
 class QLabel;
 
 namespace app {
@@ -25,6 +26,7 @@ private:
     QLabel* title_;
     QList<QLabel*> keys_;
     QList<QLabel*> effects_;
+    QList<QAbstractButton*> actions_;
     QLabel* footer_;
 };
 

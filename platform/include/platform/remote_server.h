@@ -32,6 +32,10 @@ public:
     void addPageFile(const QString& name, const QString& resourcePath,
                      const QByteArray& contentType);
 
+    // This machine's IPv4 address on the local network (of an interface that is up and not a
+    // loopback, Wi-Fi before a cable before a tunnel), or an empty string when it has none.
+    static QString localNetworkAddress();
+
     // Listens on address (an IPv4 address's text; port 0: any free port) with a fresh token and
     // writes one console line with the port. Returns false, with a console line, when the port
     // cannot be opened.
