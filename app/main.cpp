@@ -2,7 +2,9 @@
 
 #include "platform/console.h"
 #include "platform/first_frame.h"
+#include "platform/plugin_names.h"
 #include "platform/service_registry.h"
+#include "ui/keyboard_activation.h"
 #include "ui/page_actions.h"
 #include "ui/party_keys.h"
 #include "ui/phone_remote.h"
@@ -15,45 +17,16 @@
 #include "ui/theme.h"
 #include "ui/widgets/photo_grid_accessible.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
-#include <QResource>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <functional>
 #include <map>
-#include <thread>
 #include <utility>
 
 namespace app {
-
-namespace {
-// Enter and Return press the focused button, as Space does, so every action of the game can be
-// done from the keyboard.
-class KeyboardActivation : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (!button || !button->isEnabled() || !button->isVisible())
-            return false;
-        button->click();
-        return true;
-    }
-};
-} // namespace
 
 QString MyApp::title() {
     return QStringLiteral("「写真で一言」ルーレット");
@@ -72,74 +45,6 @@ std::map<QString, platform::Navigator::RouteBuilder> MyApp::routes() {
         {QStringLiteral("sample_all_screen"), [] { return new SampleAllImagesScreen; }},
         {QStringLiteral("sample_roulette_screen"), [] { return new SampleRouletteScreen; }},
     };
-}
-
-const QStringList& MyApp::fontFiles() {
-    // The heaviest face first: it is the only one the home screen uses.
-    static const QStringList files{QStringLiteral(":/assets/fonts/NotoSansJP-Black.otf"),
-                                   QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf"),
-                                   QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf")};
-    return files;
-}
-
-namespace {
-// Reading a face from the resources touches a few thousand pages of the library for the first
-// time; warmUp() has a thread do that while the application object is being made.
-std::thread& fontWarmer() {
-    static std::thread warmer;
-    return warmer;
-}
-} // namespace
-
-void warmUp() {
-    fontWarmer() = std::thread([] {
-        const QResource face(MyApp::fontFiles().front());
-        const auto* bytes = reinterpret_cast<const volatile unsigned char*>(face.data());
-        unsigned sum = 0;
-        for (qint64 i = 0; bytes && i < face.size(); i += 4096)
-            sum += bytes[i];
-        (void)sum;
-    });
-}
-
-void endWarmUp() {
-    if (fontWarmer().joinable())
-        fontWarmer().join();
-}
-
-bool MyApp::loadFonts(const QStringList& files) {
-    if (fontWarmer().joinable())
-        fontWarmer().join();
-    // Each face is registered once per process, however often the UI is built (unless the
-    // registrations were all removed since).
-    static std::map<QString, int> loaded;
-    bool all = true;
-    for (const QString& file : files) {
-        if (auto it = loaded.find(file);
-            it != loaded.end() && !QFontDatabase::applicationFontFamilies(it->second).isEmpty())
-            continue;
-        // The face is read where the resource lies, without a copy.
-        const QResource resource(file);
-        const int id =
-            resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression
-                ? QFontDatabase::addApplicationFontFromData(
-                      QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                              static_cast<qsizetype>(resource.size())))
-                : QFontDatabase::addApplicationFont(file);
-        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(theme::kFontFamily)) {
-            platform::printLine(
-                QStringLiteral("The font %1 could not be loaded; texts use the fallback font")
-                    .arg(file));
-            all = false;
-            continue;
-        }
-        loaded[file] = id;
-    }
-    return all;
-}
-
-bool MyApp::loadFonts() {
-    return loadFonts(fontFiles());
 }
 
 void MyApp::applyTheme() {
@@ -173,8 +78,8 @@ void MyApp::applyTheme() {
 platform::Navigator* MyApp::run(QWidget* view) {
     // Registering a face costs about 15 ms (the font system scans every glyph), so the home
     // screen's face comes now and the others right after the first frame.
-    loadFonts(fontFiles().mid(0, 1));
-    platform::runAfterFirstFrame(view, [] { loadFonts(); });
+    theme::loadFonts(theme::fontFiles().mid(0, 1));
+    platform::runAfterFirstFrame(view, [] { theme::loadFonts(); });
     applyTheme();
     auto* navigator = new platform::Navigator(view);
     if (!view->layout()) {
@@ -200,8 +105,8 @@ platform::Navigator* MyApp::run(QWidget* view) {
 
 void registerPlugins() {
     auto& registry = platform::services();
-    for (const QString& name : {QStringLiteral("file-open dialog"), QStringLiteral("path provider"),
-                                QStringLiteral("preference store")}) {
+    for (const QString& name : {platform::plugin::kFileOpenDialog, platform::plugin::kPathProvider,
+                                platform::plugin::kPreferenceStore}) {
         try {
             registry.bindAppSide(name);
         } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/navigator.h"
+#include "ui/theme.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,6 @@ public:
 
     // Title, theme (light palette with a blue primary, NotoSansJP for every text) and locale.
     static void applyTheme();
-    // Registers the bundled NotoSansJP faces (400, 700, 900); false when one could not be
-    // loaded, in which case the toolkit's fallback font renders the texts.
-    static bool loadFonts();
-    // Registers the given face files (resource paths), each once per process.
-    static bool loadFonts(const QStringList& files);
-    static const QStringList& fontFiles();
 
     // Builds the navigation stack inside view and opens the initial route.
     static platform::Navigator* run(QWidget* view);
@@ -34,11 +29,13 @@ public:
 // preference store. A failure is logged to the console and skipped.
 void registerPlugins();
 
-// Called first thing by the program, before the application object: starts reading what the
-// first frame needs in the background.
-void warmUp();
-// Waits for what warmUp started: a program that ends before its UI runs calls it.
-void endWarmUp();
+// Made first thing by the program, before the application object: reads what the first frame
+// needs in the background until the UI takes it over or the program leaves the scope, early
+// exits included.
+class WarmUp {
+private:
+    theme::FontReadAhead fonts_;
+};
 
 // Starts the UI with MyApp as the root, inside the view the host registered.
 void main();

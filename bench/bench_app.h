@@ -2,19 +2,39 @@
 #pragma once
 
 #include "main.h"
+#include "platform/image_pipeline.h"
+#include "platform/local_file_system.h"
 #include "platform/navigator.h"
+#include "platform/scheduler.h"
 #include "platform/service_registry.h"
+#include "platform/silent_audio_service.h"
 
 #include <QWidget>
 
 namespace bench {
 
-// The registry's root view points at the window for as long as it lives.
+// Benchmarks measure the program's own services: every one a benchmark did not bring is the real
+// one (precise timers, the local disk, a fresh image pipeline), and the sound stays silent.
+inline void useRealServices() {
+    auto& registry = platform::services();
+    if (!registry.scheduler)
+        registry.scheduler = std::make_shared<platform::RealScheduler>();
+    if (!registry.fileSystem)
+        registry.fileSystem = std::make_shared<platform::LocalFileSystem>();
+    if (!registry.audio)
+        registry.audio = std::make_shared<platform::SilentAudioService>();
+    if (!registry.imagePipeline)
+        registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
+}
+
+// The registry's root view points at the window for as long as it lives; the services nobody set
+// are the real ones.
 struct AppWindow {
     QWidget window;
     platform::Navigator* navigator = nullptr;
 
     AppWindow() {
+        useRealServices();
         window.resize(1280, 800);
         platform::services().rootView = &window;
         app::main();

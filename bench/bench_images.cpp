@@ -148,7 +148,7 @@ void gridFirstScreen(const QList<ImageSource>& sources) {
     std::vector<double> runs;
     qint64 decodes = 0;
     for (int run = 0; run < 3; ++run) {
-        platform::services().imagePipeline.reset();
+        platform::services().imagePipeline = std::make_shared<ImagePipeline>();
         QElapsedTimer timer;
         timer.start();
         GridPage page(sources);
@@ -165,7 +165,7 @@ void gridFirstScreen(const QList<ImageSource>& sources) {
 // The longest time the event loop does not come round while the page opens and the grid is
 // scrolled down three screens at about 2400 pixels a second.
 void gridStalls(const QList<ImageSource>& sources) {
-    platform::services().imagePipeline.reset();
+    platform::services().imagePipeline = std::make_shared<ImagePipeline>();
     bench::StallWatch stalls;
     std::unique_ptr<GridPage> page;
     QEventLoop loop;
@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
         return 1;
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
     bench::makePhoto(photo, 0);
+    platform::services().imagePipeline = std::make_shared<ImagePipeline>();
     std::fprintf(stderr, "test photo: 6000x4000, %.1f MB, %d decode workers\n",
                  double(QFileInfo(photo).size()) / (1 << 20),
                  ImagePipeline::instance().workerCount());

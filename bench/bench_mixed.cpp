@@ -255,7 +255,7 @@ QSize roulette(const QStringList& paths) {
         std::fprintf(stderr, "the roulette did not open\n");
         return {};
     }
-    bench::StepWatch steps(page->photoArea(), *clock);
+    bench::StepWatch steps(page->photoView(), *clock);
     bench::runFor(1000);
 
     bench::StallWatch stalls;
@@ -281,7 +281,7 @@ QSize roulette(const QStringList& paths) {
     bench::report("roulette_mixed_ui_max_stall_ms", stalls.worstMs(), "ms");
     bench::report("roulette_mixed_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
     bench::report("roulette_mixed_peak_rss_mb", double(bench::statusKb("VmHWM")) / 1024, "MB");
-    return page->photoArea()->size() * page->devicePixelRatioF();
+    return page->photoView()->size() * page->devicePixelRatioF();
 }
 
 // The set's SlideScreen, "スライドスタート" a second after it opens, run to its end. Its clock
@@ -300,7 +300,7 @@ void slideshow(const QStringList& paths) {
     auto* page = new app::SlideScreen(set);
     navigator->push(page);
     bench::runFor(1000);
-    bench::StepWatch steps(page->photoBox(), *clock);
+    bench::StepWatch steps(page->photoView(), *clock);
     bench::press(page, QStringLiteral("スライドスタート"));
     steps.openNow();
     bench::runUntil([&] { return page->state()->isStopped; },

@@ -36,7 +36,7 @@ public:
         QWidget* page = navigator_->top();
         if (auto* slides = qobject_cast<app::SlideScreen*>(page)) {
             if (!bench::press(slides, QStringLiteral("スライドスタート")) ||
-                !bench::runUntil([&] { return slides->photoBox()->isShowingImage(); }))
+                !bench::runUntil([&] { return slides->photoView()->isShowingImage(); }))
                 return false;
             toRoulette_ = !toRoulette_;
             return bench::press(slides, toRoulette_ ? QStringLiteral("ルーレット画面")
@@ -44,7 +44,7 @@ public:
         }
         if (auto* roulette = qobject_cast<app::RouletteScreen*>(page)) {
             if (!bench::press(roulette, QStringLiteral("スタート")) ||
-                !bench::runUntil([&] { return roulette->photoArea()->isShowingImage(); }))
+                !bench::runUntil([&] { return roulette->photoView()->isShowingImage(); }))
                 return false;
             return bench::press(roulette, QStringLiteral("戻る"));
         }

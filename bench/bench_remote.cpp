@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     auto& registry = platform::services();
     registry.reset();
     auto audio = std::make_shared<TimedAudio>(clock);
-    registry.audio = audio; // the real scheduler is the default
+    registry.audio = audio; // the window brings the real scheduler
     registry.consoleSink = [](const QString&) {};
     {
         bench::AppWindow app;

@@ -61,7 +61,7 @@ void spins(const QStringList& paths) {
         std::fprintf(stderr, "the roulette did not open\n");
         return;
     }
-    bench::StepWatch steps(page->photoArea(), *clock);
+    bench::StepWatch steps(page->photoView(), *clock);
     bench::runFor(1000);
 
     bench::StallWatch stalls;
@@ -89,7 +89,7 @@ void spins(const QStringList& paths) {
     bench::report("roulette_ui_max_stall_ms", stalls.worstMs(), "ms");
     bench::report("roulette_ui_max_own_stall_ms", stalls.ownWorstMs(), "ms");
     bench::report("roulette_peak_rss_mb", double(bench::statusKb("VmHWM")) / 1024, "MB");
-    prefetchCost(paths, page->photoArea()->size());
+    prefetchCost(paths, page->photoView()->size());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The snapwit program: the application object, the main window, and a clean end on a
 // termination request.
-#include "main.h"
+#include "app/main.h"
 #include "app_delegate.h"
 #include "main_window.h"
 #include "single_instance.h"
@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     host::SingleInstance instance;
     std::future<bool> locking =
         std::async(std::launch::async, [&instance] { return instance.tryLock(); });
-    app::warmUp();
+    const app::WarmUp warmUp;
 #if defined(SNAPWIT_FONTCONFIG)
     // Fontconfig reads its configuration and font caches the first time text is laid out: tens
     // of milliseconds the home screen would wait for, done while the application object is made.
@@ -60,7 +60,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // A second start hands over to the running copy before it opens a window or the store.
     if (!locking.get()) {
-        app::endWarmUp();
         const host::SingleInstance::HandOver outcome = instance.handOver();
         if (outcome == host::SingleInstance::HandOver::Answered)
             return 0;

@@ -1,13 +1,16 @@
 #include "main_window.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "platform/console.h"
 #include "platform/first_frame.h"
+#include "platform/image_pipeline.h"
 #include "platform/lazy_audio.h"
 #include "platform/local_file_system.h"
+#include "platform/plugin_names.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
+#include "platform/temp_path_provider.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -16,17 +19,17 @@
 namespace host {
 
 void registerNativePlugins(platform::ServiceRegistry& registry) {
-    registry.registerNative(QStringLiteral("audio player"), [](platform::ServiceRegistry& r) {
+    registry.registerNative(platform::plugin::kAudioPlayer, [](platform::ServiceRegistry& r) {
         r.audio = std::make_shared<platform::LazyAudioService>(
             [] { return platform::LazyAudioService::loadPlugin(QStringLiteral("snapwit_audio")); });
     });
-    registry.registerNative(QStringLiteral("file-open dialog"), [](platform::ServiceRegistry& r) {
+    registry.registerNative(platform::plugin::kFileOpenDialog, [](platform::ServiceRegistry& r) {
         r.fileDialog = std::make_shared<platform::QtFileDialog>();
     });
-    registry.registerNative(QStringLiteral("path provider"), [](platform::ServiceRegistry& r) {
+    registry.registerNative(platform::plugin::kPathProvider, [](platform::ServiceRegistry& r) {
         r.pathProvider = std::make_shared<platform::TempPathProvider>();
     });
-    registry.registerNative(QStringLiteral("preference store"), [](platform::ServiceRegistry& r) {
+    registry.registerNative(platform::plugin::kPreferenceStore, [](platform::ServiceRegistry& r) {
         r.preferenceStore = std::make_shared<platform::SettingsPreferenceStore>();
     });
 }
@@ -54,7 +57,9 @@ void MainWindow::awakeFromNib() {
     // 5. The platform services, before the UI first needs them.
     auto& registry = platform::services();
     registry.rootView = view_;
-    registry.schedulerOrDefault();
+    registry.scheduler = std::make_shared<platform::RealScheduler>();
+    registry.fileSystem = std::make_shared<platform::LocalFileSystem>();
+    registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
     registerNativePlugins(registry);
 
     // The engine runs App: first its side of the registration, then its main.

@@ -1,6 +1,7 @@
 // Adding photos in bulk on the editing screens, as a user does it: files and folders dropped on
 // the page (in order, folders in natural order, photos told by their content, the rest counted
 // and said), nothing stored before "登録", and moved photos found again by locating one.
+#include "model/stored_text.h"
 #include "platform/local_file_system.h"
 #include "platform/photo_files.h"
 #include "test_support.h"
@@ -64,7 +65,7 @@ QStringList cells(app::PhotoGrid* grid) {
 Sets stored(AppHarness& app) {
     Sets sets;
     for (const QString& text : app.storedPhotoTexts().value_or(QStringList())) {
-        auto set = app::SharedPreferencesUtil::decode(text);
+        auto set = app::stored_text::decode(text);
         sets.emplace_back(set->title, set->photoPathList);
     }
     return sets;

@@ -3,10 +3,13 @@
 #include "main.h"
 #include "test_support.h"
 #include "ui/screens/home_screen.h"
+#include "ui/screens/sample_slide_screen.h"
+#include "ui/theme.h"
 #include "util/back_animation.h"
 #include "util/number_text.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 #include <cmath>
 
@@ -192,6 +195,42 @@ private slots:
         QVERIFY(failures[1].contains("preference store"));
         QVERIFY(platform::services().isBound("path provider"));
         QVERIFY(qobject_cast<app::HomeScreen*>(app.top()));
+    }
+
+    // A run that forgot a service stops at its first use, naming it, instead of quietly using a
+    // real one (the real disk, clock or sound). Seen from a second copy of this test.
+    void aForgottenServiceStopsTheRunNamingIt() {
+        if (qEnvironmentVariableIsSet("SNAPWIT_FORGET_SERVICES")) {
+            platform::services().reset();
+            app::SampleSlideScreen page; // the slideshow makes its sound player at once
+            QFAIL("the page was made without a sound service");
+        }
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SNAPWIT_FORGET_SERVICES"), QStringLiteral("1"));
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("aForgottenServiceStopsTheRunNamingIt")});
+        QVERIFY(copy.waitForFinished(60000));
+        const QString output = QString::fromUtf8(copy.readAll());
+        QVERIFY2(copy.exitStatus() == QProcess::CrashExit || copy.exitCode() != 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("No audio service was registered")),
+                 qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("was made without")), qPrintable(output));
+    }
+
+    // A second start leaves before any UI runs: the font read-ahead must have ended by then, or
+    // leaving the scope ends the process. Afterwards the fonts still load as usual.
+    void leavingBeforeTheUiRunsEndsTheReadAhead() {
+        for (int i = 0; i < 3; ++i) {
+            const app::WarmUp warmUp;
+        }
+        {
+            const app::WarmUp warmUp;
+            QVERIFY(app::theme::loadFonts());
+        }
     }
 };
 

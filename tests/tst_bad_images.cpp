@@ -189,7 +189,7 @@ private slots:
         auto* page = qobject_cast<app::SlideScreen*>(app.top());
         QVERIFY(page);
         watch.turn([&] { click(findButton(page, QStringLiteral("スライドスタート"))); });
-        stepThrough(page->photoBox(), watch, [&] { app.advance(5000); });
+        stepThrough(page->photoView(), watch, [&] { app.advance(5000); });
         QVERIFY2(watch.ownWorstMs() <= kMaxStallMs,
                  qPrintable(QString::number(watch.ownWorstMs())));
     }
@@ -202,7 +202,7 @@ private slots:
         auto* page = qobject_cast<app::RouletteScreen*>(app.top());
         QVERIFY(page);
         watch.turn([&] { click(findButton(page, QStringLiteral("スタート"))); });
-        stepThrough(page->photoArea(), watch, [&] { app.advance(200); });
+        stepThrough(page->photoView(), watch, [&] { app.advance(200); });
         // The spin runs out as usual.
         click(findButton(page, QStringLiteral("ストップ")));
         QVERIFY(app.clock().runUntilIdle());

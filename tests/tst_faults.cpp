@@ -3,11 +3,13 @@
 // never written over) and font files missing from the resources (the fallback font renders every
 // text and the home screen still lays out).
 #include "main.h"
+#include "model/stored_text.h"
 #include "platform/modal_dialog.h"
 #include "platform/settings_preference_store.h"
 #include "test_support.h"
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/edit_screen.h"
+#include "ui/theme.h"
 #include "ui/widgets/set_card_list.h"
 #include "util/shared_preferences_utils.h"
 
@@ -211,7 +213,7 @@ void FaultsTest::aSaveTheDiskRefusesIsSaidAndTheListsShowWhatIsStored() {
     QCOMPARE(restarted.exitCode, 0);
     QStringList stored;
     for (const QString& text : restarted.lines.mid(1))
-        stored.append(app::SharedPreferencesUtil::decode(text)->title);
+        stored.append(app::stored_text::decode(text)->title);
     QCOMPARE(stored, writable ? changed : before);
 }
 
@@ -291,7 +293,7 @@ void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {
     ConsoleCapture console;
     QFontDatabase::removeAllApplicationFonts();
     const QString missing = QStringLiteral(":/assets/fonts/NotoSansJP-Thin.otf");
-    QVERIFY(!app::MyApp::loadFonts({QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"), missing,
+    QVERIFY(!app::theme::loadFonts({QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"), missing,
                                     QStringLiteral(":/assets/images/0.jpg")}));
     QCOMPARE(
         console.lines,
@@ -300,7 +302,7 @@ void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {
                      "fallback font"}));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("NotoSansJP")));
     console.clear();
-    QVERIFY(app::MyApp::loadFonts());
+    QVERIFY(app::theme::loadFonts());
     QVERIFY(console.lines.isEmpty());
 }
 
@@ -309,7 +311,7 @@ void FaultsTest::withoutItsFontsTheHomeScreenStillLaysOut() {
     Q_CLEANUP_RESOURCE(app_assets);
     const auto restore = qScopeGuard([] {
         Q_INIT_RESOURCE(app_assets);
-        app::MyApp::loadFonts();
+        app::theme::loadFonts();
     });
     QVERIFY(!QFile::exists(QStringLiteral(":/assets/fonts/NotoSansJP-Regular.otf")));
 

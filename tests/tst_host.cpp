@@ -2,11 +2,11 @@
 #include "app_delegate.h"
 #include "main_window.h"
 #include "platform/lazy_audio.h"
-#include "platform/local_file_system.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
+#include "platform/temp_path_provider.h"
 #include "test_support.h"
 
 #include <QApplication>

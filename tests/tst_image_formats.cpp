@@ -136,13 +136,13 @@ private slots:
         const auto set = std::make_shared<app::PhotoModel>("formats", QStringList{path});
         auto* slides = pushPage(app, new app::SlideScreen(set));
         click(findButton(slides, "スライドスタート"));
-        QVERIFY(runEventsUntil([&] { return slides->photoBox()->isShowingImage(); }));
-        QVERIFY2(isRed(centreOf(slides->photoBox())), "the slideshow shows another picture");
+        QVERIFY(runEventsUntil([&] { return slides->photoView()->isShowingImage(); }));
+        QVERIFY2(isRed(centreOf(slides->photoView())), "the slideshow shows another picture");
 
         auto* roulette = pushPage(app, new app::RouletteScreen(set));
         click(findButton(roulette, "スタート"));
-        QVERIFY(runEventsUntil([&] { return roulette->photoArea()->isShowingImage(); }));
-        QVERIFY2(isRed(centreOf(roulette->photoArea())), "the roulette shows another picture");
+        QVERIFY(runEventsUntil([&] { return roulette->photoView()->isShowingImage(); }));
+        QVERIFY2(isRed(centreOf(roulette->photoView())), "the roulette shows another picture");
 
         auto* all = pushPage(app, new app::AllImagesScreen(set));
         app::PhotoGrid* grid = all->grid();

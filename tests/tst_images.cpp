@@ -174,7 +174,7 @@ class ImagesTest : public QObject {
 private slots:
     void init() {
         // Every case starts from a fresh pipeline: an empty cache and no decodes counted.
-        platform::services().imagePipeline.reset();
+        platform::services().imagePipeline = std::make_shared<ImagePipeline>();
     }
     void cleanup() { platform::services().imagePipeline.reset(); }
 

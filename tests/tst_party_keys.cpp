@@ -505,6 +505,7 @@ private slots:
         // The editing list: from the first card down to 新規作成, then up to the back arrow.
         press(*app, Qt::Key_Down);
         QCOMPARE(focusedLabel(), QStringLiteral("春"));
+        QVERIFY(qobject_cast<app::SetCard*>(focused(*app))->showsFocusRing());
         press(*app, Qt::Key_Down);
         QCOMPARE(focusedLabel(), QStringLiteral("夏"));
         press(*app, Qt::Key_Down);

@@ -61,7 +61,9 @@ class PhotoGridTest : public QObject {
     }
 
 private slots:
-    void init() { platform::services().imagePipeline.reset(); }
+    void init() {
+        platform::services().imagePipeline = std::make_shared<platform::ImagePipeline>();
+    }
     void cleanup() { platform::services().imagePipeline.reset(); }
 
     void sevenPhotosMakeARowOfFiveAndARowOfTwo() {
@@ -199,9 +201,12 @@ private slots:
         QCOMPARE(cross->geometry().top(), cell.top() + 8);
 
         QSignalSpy removed(&grid, &PhotoGrid::removeRequested);
+        QApplication::setActiveWindow(&grid);
         QTest::mouseClick(cross, Qt::LeftButton);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.first().first().toInt(), 2);
+        // A click leaves the keyboard focus where it was.
+        QVERIFY(!cross->hasFocus());
 
         // Keyboard users reach the crosses with Tab, in the order of the cells.
         QApplication::setActiveWindow(&grid);

@@ -1,5 +1,6 @@
 // The photo set record and its stored text: round trips, the exact bytes, and what is refused.
 #include "model/photo_model.h"
+#include "model/stored_text.h"
 #include "util/shared_preferences_utils.h"
 
 #include <QTest>
@@ -66,12 +67,12 @@ void PhotoModelTest::setsComeBackUnchanged() {
     QFETCH(QString, title);
     QFETCH(QStringList, paths);
     const PhotoModel model(title, paths);
-    const QString text = SharedPreferencesUtil::encode(model);
+    const QString text = app::stored_text::encode(model);
     QCOMPARE(text, referenceText(model));
     for (const QString& path : paths)
         QVERIFY(PhotoModel::isPathText(path));
 
-    const app::PhotoModelPtr read = SharedPreferencesUtil::decode(text);
+    const app::PhotoModelPtr read = app::stored_text::decode(text);
     QCOMPARE(read->title, title);
     QCOMPARE(read->photoPathList, paths);
     // The general JSON route agrees with the app's own reader.
@@ -100,7 +101,7 @@ void PhotoModelTest::theStoredTextIsCompactJsonByteForByte() {
     QFETCH(QString, title);
     QFETCH(QStringList, paths);
     QFETCH(QByteArray, utf8);
-    QCOMPARE(SharedPreferencesUtil::encode(PhotoModel(title, paths)).toUtf8(), utf8);
+    QCOMPARE(app::stored_text::encode(PhotoModel(title, paths)).toUtf8(), utf8);
 }
 
 void PhotoModelTest::toJsonGivesExactlyTitleThenPaths() {
@@ -130,7 +131,7 @@ void PhotoModelTest::anyValidJsonTextIsRead() {
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(QStringList, paths);
-    const app::PhotoModelPtr read = SharedPreferencesUtil::decode(text);
+    const app::PhotoModelPtr read = app::stored_text::decode(text);
     QCOMPARE(read->title, title);
     QCOMPARE(read->photoPathList, paths);
 }
@@ -138,21 +139,25 @@ void PhotoModelTest::anyValidJsonTextIsRead() {
 void PhotoModelTest::elementsThatAreNotTextsAreKeptAndWrittenBack() {
     const QString text = QStringLiteral(
         R"({"title":"t","photoPathList":["/a.jpg",12,-3.5,true,null,{"k":["v",[]]},["x"],"/b.jpg"]})");
-    const app::PhotoModelPtr set = SharedPreferencesUtil::decode(text);
+    const app::PhotoModelPtr set = app::stored_text::decode(text);
     QCOMPARE(set->photoPathList.size(), 8);
     QCOMPARE(set->photoPathList[1], withNul("", "12"));
     QCOMPARE(set->photoPathList[5], withNul("", R"({"k":["v",[]]})"));
     QVERIFY(PhotoModel::isPathText(set->photoPathList[0]));
     for (int i = 1; i <= 6; ++i)
         QVERIFY(!PhotoModel::isPathText(set->photoPathList[i]));
-    QCOMPARE(SharedPreferencesUtil::encode(*set), text);
+    // The user is shown a path as itself and a kept element as the text it was stored as.
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[0]), QStringLiteral("/a.jpg"));
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[3]), QStringLiteral("true"));
+    QCOMPARE(PhotoModel::displayText(set->photoPathList[5]), QStringLiteral(R"({"k":["v",[]]})"));
+    QCOMPARE(app::stored_text::encode(*set), text);
 
     // Edits around them leave them as they were.
     set->title = QStringLiteral("u");
     set->photoPathList.removeFirst();
     set->photoPathList.append(QStringLiteral("/c.jpg"));
     QCOMPARE(
-        SharedPreferencesUtil::encode(*set),
+        app::stored_text::encode(*set),
         QStringLiteral(
             R"({"title":"u","photoPathList":[12,-3.5,true,null,{"k":["v",[]]},["x"],"/b.jpg","/c.jpg"]})"));
 }
@@ -187,13 +192,13 @@ void PhotoModelTest::damagedTextsAreRefused_data() {
 
 void PhotoModelTest::damagedTextsAreRefused() {
     QFETCH(QString, text);
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SharedPreferencesUtil::decode(text));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, app::stored_text::decode(text));
 }
 
 void PhotoModelTest::aDeepElementIsAcceptedUpToTheLimit() {
     const QString text = R"({"title":"t","photoPathList":[)" + nested(62) + "]}";
-    const app::PhotoModelPtr set = SharedPreferencesUtil::decode(text);
-    QCOMPARE(SharedPreferencesUtil::encode(*set), text);
+    const app::PhotoModelPtr set = app::stored_text::decode(text);
+    QCOMPARE(app::stored_text::encode(*set), text);
 }
 
 void PhotoModelTest::fromJsonRefusesWhatItCannotWriteBack() {

@@ -1,5 +1,6 @@
 // The photo set store over the in-memory preference store: what loads see after writes, in what
 // order things happen, copies, and how damaged data and platform failures end.
+#include "model/stored_text.h"
 #include "test_support.h"
 #include "util/shared_preferences_utils.h"
 
@@ -28,7 +29,7 @@ QStringList titles(const PhotoModelList& list) {
 QStringList texts(const PhotoModelList& list) {
     QStringList out;
     for (const PhotoModelPtr& model : list)
-        out.append(SharedPreferencesUtil::encode(*model));
+        out.append(app::stored_text::encode(*model));
     return out;
 }
 

@@ -1,5 +1,6 @@
 // The photo sets in the real QSettings file: what one process writes another reads, where the
 // file lives, and what happens when the disk refuses a read or a write.
+#include "model/stored_text.h"
 #include "platform/settings_preference_store.h"
 #include "test_support.h"
 #include "util/shared_preferences_utils.h"
@@ -26,7 +27,7 @@ namespace {
 QStringList texts(const PhotoModelList& list) {
     QStringList out;
     for (const PhotoModelPtr& model : list)
-        out.append(SharedPreferencesUtil::encode(*model));
+        out.append(app::stored_text::encode(*model));
     return out;
 }
 
@@ -38,7 +39,7 @@ PhotoModelList sampleSets(int count) {
         std::make_shared<PhotoModel>(QStringLiteral("say \"cheese\"\n\\ \x01"),
                                      QStringList{"/x.jpg", "/x.jpg"}),
         std::make_shared<PhotoModel>(QString(), QStringList()),
-        SharedPreferencesUtil::decode(R"({"title":"kept","photoPathList":[1,{"a":null}]})"),
+        app::stored_text::decode(R"({"title":"kept","photoPathList":[1,{"a":null}]})"),
     };
     return PhotoModelList(all.begin(), all.begin() + count);
 }

@@ -22,7 +22,7 @@ app::RouletteScreen* openRoulette(AppHarness& app, const std::shared_ptr<PhotoMo
 }
 
 QString shown(app::RouletteScreen* page) {
-    return page->photoArea()->source().name;
+    return page->photoView()->source().name;
 }
 } // namespace
 
@@ -87,7 +87,7 @@ private slots:
         auto set = std::make_shared<PhotoModel>(QStringLiteral("set"), paths);
         auto* page = openRoulette(app, set);
         auto& pipeline = platform::ImagePipeline::instance();
-        const QSize box = page->photoArea()->size() * page->devicePixelRatioF();
+        const QSize box = page->photoView()->size() * page->devicePixelRatioF();
         QVERIFY(runEventsUntil([&] {
             return std::all_of(paths.begin(), paths.end(), [&](const QString& path) {
                 return !pipeline.cached(platform::ImageSource::file(path), box).isNull();
@@ -98,7 +98,7 @@ private slots:
         for (int step = 1; step <= 14; ++step) {
             app.advance(200);
             QCOMPARE(shown(page), paths[step % 12]);
-            QVERIFY2(page->photoArea()->isShowingImage(), qPrintable(QString::number(step)));
+            QVERIFY2(page->photoView()->isShowingImage(), qPrintable(QString::number(step)));
         }
         QCOMPARE(pipeline.decodesStarted(), 12);
     }

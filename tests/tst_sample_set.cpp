@@ -35,13 +35,13 @@ private slots:
         QVERIFY(page);
         app.console().clear();
         click(findButton(page, "スライドスタート"));
-        QCOMPARE(page->photoBox()->source(), platform::ImageSource::asset(sample(0)));
+        QCOMPARE(page->photoView()->source(), platform::ImageSource::asset(sample(0)));
         app.advance(45000);
-        QCOMPARE(page->photoBox()->source(), platform::ImageSource::asset(sample(9)));
+        QCOMPARE(page->photoView()->source(), platform::ImageSource::asset(sample(9)));
         app.advance(4999);
-        QCOMPARE(page->photoBox()->source().name, sample(9));
+        QCOMPARE(page->photoView()->source().name, sample(9));
         app.advance(1);
-        QVERIFY(page->photoBox()->source().isNull());
+        QVERIFY(page->photoView()->source().isNull());
         QVERIFY(findButton(page, "スライドスタート")->isEnabled());
 
         std::vector<std::int64_t> cameras;
@@ -67,7 +67,7 @@ private slots:
         app.audio().played.clear();
 
         click(findButton(page, "スタート"));
-        QCOMPARE(page->photoArea()->source().name, sample(0));
+        QCOMPARE(page->photoView()->source().name, sample(0));
         click(findButton(page, "ストップ"));
         const auto& played = app.audio().played;
         QCOMPARE(int(played.size()), 1); // the click at the start
@@ -84,7 +84,7 @@ private slots:
             QCOMPARE(played.size(), soundsBefore);
             app.advance(1);
             QCOMPARE(page->state()->photoIndex, photo);
-            QCOMPARE(page->photoArea()->source().name, sample(photo));
+            QCOMPARE(page->photoView()->source().name, sample(photo));
             QStringList sounds;
             for (size_t k = soundsBefore; k < played.size(); ++k) {
                 QCOMPARE(played[k].atMs, steps[i]);
@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(page->state()->photoIndex, 6); // (0 + 6) mod 10
         // A second spin starts where the first came to rest.
         click(findButton(page, "スタート"));
-        QCOMPARE(page->photoArea()->source().name, sample(6));
+        QCOMPARE(page->photoView()->source().name, sample(6));
     }
 
     void sampleGridShowsTwoFullRows() {
@@ -151,7 +151,7 @@ private slots:
         auto* slides = qobject_cast<app::SampleSlideScreen*>(app.top());
         QVERIFY(slides);
         QVERIFY(slides->state()->isStopped);
-        QVERIFY(slides->photoBox()->source().isNull());
+        QVERIFY(slides->photoView()->source().isNull());
     }
 
     void theSampleRouletteLeadsBackToANewSampleSlideshow() {

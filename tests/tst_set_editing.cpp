@@ -1,5 +1,6 @@
 // Set editing through the screens, as a user does it: the editing list, the new set screen and
 // the set edit screen, with what each leaves in the store.
+#include "model/stored_text.h"
 #include "platform/modal_dialog.h"
 #include "test_support.h"
 #include "ui/screens/edit_list_screen.h"
@@ -26,7 +27,7 @@ const Sets kThree{{"夏", {"/p/a1.jpg", "/p/a2.jpg"}}, {"B", {"/p/b.jpg"}}, {"C"
 Sets stored(AppHarness& app) {
     Sets sets;
     for (const QString& text : app.storedPhotoTexts().value_or(QStringList())) {
-        auto set = app::SharedPreferencesUtil::decode(text);
+        auto set = app::stored_text::decode(text);
         sets.emplace_back(set->title, set->photoPathList);
     }
     return sets;
@@ -429,7 +430,7 @@ private slots:
         QFETCH(bool, deleting);
         AppHarness app(QSize(1280, 800), false);
         app.store().where = "/home/u/.config/snapwit/snapwit.conf";
-        const QString good = app::SharedPreferencesUtil::encode(app::PhotoModel("A", {}));
+        const QString good = app::stored_text::encode(app::PhotoModel("A", {}));
         app.prefillPhotoTexts({good, "{\"title\": 3, \"photoPathList\": []}"});
         app.startApp();
         if (deleting) {

@@ -21,7 +21,7 @@ app::SlideScreen* openSlides(AppHarness& app, const std::shared_ptr<PhotoModel>&
 }
 
 QString shown(app::SlideScreen* page) {
-    return page->photoBox()->source().name;
+    return page->photoView()->source().name;
 }
 
 std::vector<std::int64_t> cameraTimes(AppHarness& app) {

@@ -3,6 +3,7 @@
 // every spin comes to rest where it should with the clicks it should, that the set chooser tests
 // every file, and that every save, rename, add and delete reaches the store as meant. Built with
 // the sanitizers (`make soak`), it is the check that a party neither corrupts memory nor leaks.
+#include "model/stored_text.h"
 #include "platform/modal_dialog.h"
 #include "platform/photo_view.h"
 #include "test_support.h"
@@ -342,7 +343,7 @@ void Party::atSlideshow(app::SlideShowPage* page,
                         const std::function<platform::ImageSource(int)>& at, int count) {
     const bool sample = qobject_cast<app::SampleSlideScreen*>(page) != nullptr;
     auto* state = page->slideState();
-    need(state->isStopped && state->photoIndex == 0 && page->photoBox()->source().isNull(),
+    need(state->isStopped && state->photoIndex == 0 && page->photoView()->source().isNull(),
          QStringLiteral("a new slideshow page does not start stopped"));
     if (chance(stepsLag() ? 0.15 : 0.4)) {
         const qint64 t0 = app_.nowMs();
@@ -359,9 +360,9 @@ void Party::atSlideshow(app::SlideShowPage* page,
             need(state->photoIndex == expect,
                  QStringLiteral("the slideshow is on the wrong photo"));
             if (count > 0)
-                need(page->photoBox()->source() == at(expect),
+                need(page->photoView()->source() == at(expect),
                      QStringLiteral("the slideshow shows the wrong photo"));
-            waitForImage(page->photoBox());
+            waitForImage(page->photoView());
         }
     }
     int choice = roll(0, 99);
@@ -382,11 +383,11 @@ void Party::atSlideshow(app::SlideShowPage* page,
         else
             expectTop<app::PhotoListScreen>();
     }
-    need(page->photoBox()->source().isNull(), QStringLiteral("a left slideshow still shows"));
+    need(page->photoView()->source().isNull(), QStringLiteral("a left slideshow still shows"));
 }
 
 void Party::atRoulette(app::RoulettePage* page, bool sample, const QStringList& paths) {
-    need(page->rouletteState()->photoIndex == 0 && page->photoArea()->source().isNull(),
+    need(page->rouletteState()->photoIndex == 0 && page->photoView()->source().isNull(),
          QStringLiteral("a new roulette page is not fresh"));
     const int rounds = stepsLag() ? roll(2, 5) : roll(0, 2);
     for (int i = 0; i < rounds; ++i)
@@ -419,7 +420,7 @@ bool Party::spin(app::RoulettePage* page, bool sample, const QStringList& paths)
         return false;
     }
     need(findButton(page, QStringLiteral("ストップ")), QStringLiteral("no stop after start"));
-    need(page->photoArea()->source() == photo(p0), QStringLiteral("the spin starts elsewhere"));
+    need(page->photoView()->source() == photo(p0), QStringLiteral("the spin starts elsewhere"));
 
     const int interval = sample ? 300 : 200;
     const int slow = sample ? 5 : 6;
@@ -429,7 +430,7 @@ bool Party::spin(app::RoulettePage* page, bool sample, const QStringList& paths)
         press(page, chance(0.5) ? QStringLiteral("合格") : QStringLiteral("残念"));
     }
     advanceTo(t0 + qint64(r) * interval + roll(1, interval - 1));
-    need(state->photoIndex == (p0 + r) % n && page->photoArea()->source() == photo((p0 + r) % n),
+    need(state->photoIndex == (p0 + r) % n && page->photoView()->source() == photo((p0 + r) % n),
          QStringLiteral("the roulette is not on the photo it should be"));
 
     // Most spins are stopped and watched; some are left with the back arrow while they turn or
@@ -506,7 +507,7 @@ bool Party::spin(app::RoulettePage* page, bool sample, const QStringList& paths)
     }
     need(button(page, QStringLiteral("スタート"))->isEnabled(),
          QStringLiteral("start is not enabled at rest"));
-    waitForImage(page->photoArea());
+    waitForImage(page->photoView());
     return false;
 }
 
@@ -654,7 +655,7 @@ void Party::checkStore(int writesBefore) {
     need(texts.has_value(), QStringLiteral("nothing stored"));
     std::vector<StoredSet> stored;
     for (const QString& text : *texts) {
-        const app::PhotoModelPtr set = app::SharedPreferencesUtil::decode(text);
+        const app::PhotoModelPtr set = app::stored_text::decode(text);
         stored.push_back({set->title, set->photoPathList});
     }
     need(stored == sets_, QStringLiteral("the store holds other sets than were saved"));

@@ -69,4 +69,8 @@ bool PhotoModel::isPathText(const QString& entry) {
     return entry.isEmpty() || entry.front() != QChar(u'\0');
 }
 
+QString PhotoModel::displayText(const QString& entry) {
+    return isPathText(entry) ? entry : entry.mid(1);
+}
+
 } // namespace app

@@ -31,6 +31,9 @@ public:
     // not exist (the error image in the editing grids, an empty place during play,
     // "が存在しません" in the set chooser).
     static bool isPathText(const QString& entry);
+    // An entry as the user is shown it: a path as itself, a kept non-text element as the JSON
+    // text it was stored as.
+    static QString displayText(const QString& entry);
 
     QString title;
     QStringList photoPathList;

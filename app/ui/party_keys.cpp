@@ -227,7 +227,7 @@ bool PartyKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowStateChange:
         if (watched == window()) {
             // Entering fullscreen counts as a move: the pointer rests from now on.
-            lastMoveUs_ = platform::services().schedulerOrDefault().now().count();
+            lastMoveUs_ = platform::services().registeredScheduler().now().count();
             updatePointer();
         }
         return false;
@@ -351,7 +351,7 @@ bool PartyKeys::pointerMayHide() const {
 }
 
 void PartyKeys::pointerMoved() {
-    lastMoveUs_ = platform::services().schedulerOrDefault().now().count();
+    lastMoveUs_ = platform::services().registeredScheduler().now().count();
     setPointerHidden(false);
     if (pointerMayHide())
         scheduleIdleCheck();
@@ -368,7 +368,7 @@ void PartyKeys::scheduleIdleCheck() {
     // One check at a time; a move since it was set only makes it look again later.
     if (idleCheckPending_)
         return;
-    platform::Scheduler& clock = platform::services().schedulerOrDefault();
+    platform::Scheduler& clock = platform::services().registeredScheduler();
     const std::int64_t idleUs = std::int64_t(kPointerIdleMs) * 1000;
     const std::int64_t due = std::max<std::int64_t>(0, lastMoveUs_ + idleUs - clock.now().count());
     idleCheckPending_ = true;
@@ -379,7 +379,7 @@ void PartyKeys::scheduleIdleCheck() {
         self->idleCheckPending_ = false;
         if (!fired || !self->pointerMayHide())
             return;
-        const std::int64_t now = platform::services().schedulerOrDefault().now().count();
+        const std::int64_t now = platform::services().registeredScheduler().now().count();
         if (now - self->lastMoveUs_ >= idleUs)
             self->setPointerHidden(true);
         else

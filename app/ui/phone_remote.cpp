@@ -24,7 +24,7 @@ const QString kLoopback = QStringLiteral("127.0.0.1");
 
 PhoneRemote::PhoneRemote(platform::Navigator* navigator, PageActionTable* table, PartyKeys* keys)
     : QObject(navigator), navigator_(navigator), table_(table), keys_(keys),
-      server_(std::make_unique<platform::RemoteServer>(platform::services().schedulerOrDefault())),
+      server_(std::make_unique<platform::RemoteServer>(platform::services().registeredScheduler())),
       mark_(new QLabel(kMarkText, navigator)) {
     // The page asks for this face only for text that the phone's own Japanese faces lack.
     server_->addPageFile(QStringLiteral("font.otf"),

@@ -1,9 +1,10 @@
-// The app's colours and text styles: one place for the swatches and the theme font.
+// The app's colours and text styles: one place for the swatches and the theme font and its faces.
 #pragma once
 
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -11,7 +12,7 @@ namespace app::theme {
 
 inline const QString kFontFamily = QStringLiteral("NotoSansJP");
 
-// The standard material swatches the pages use.
+// The colour swatches the pages use: the common mid tones of blue, grey, green, red and yellow.
 inline const QColor kBlue{0x21, 0x96, 0xF3};
 inline const QColor kGrey{0x9E, 0x9E, 0x9E};
 inline const QColor kGreen{0x4C, 0xAF, 0x50};
@@ -29,5 +30,24 @@ int px(double value);
 
 // Gives a page its white background (the play and editing pages are white, not the window grey).
 void useWhiteBackground(QWidget* page);
+
+// The bundled NotoSansJP faces (400, 700, 900) as resource paths, the heaviest first: it is the
+// only one the home screen uses.
+const QStringList& fontFiles();
+// Registers the given faces, each once per process; false when one could not be loaded, in which
+// case the toolkit's fallback font renders the texts.
+bool loadFonts(const QStringList& files);
+// Registers every bundled face.
+bool loadFonts();
+
+// Reads the home screen's face ahead on a thread of its own, from its making until the fonts are
+// first loaded or it goes, whichever comes first: the thread is joined on every path out.
+class FontReadAhead {
+public:
+    FontReadAhead();
+    ~FontReadAhead();
+    FontReadAhead(const FontReadAhead&) = delete;
+    FontReadAhead& operator=(const FontReadAhead&) = delete;
+};
 
 } // namespace app::theme

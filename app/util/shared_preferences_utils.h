@@ -27,15 +27,6 @@ public:
     // list as written. Completes when the platform has taken the write; a failed write is printed
     // to the console and thrown.
     static QCoro::Task<> setPhotoList(PhotoModelList list);
-
-    // The stored text of one set: compact JSON, short escapes where JSON has them, \u00xx for
-    // the other control characters, every other character as itself.
-    static QString encode(const PhotoModel& model);
-
-    // The record of one stored text: any JSON text whose value is an object that
-    // PhotoModel::fromJson accepts. Throws std::invalid_argument, saying why, for anything else
-    // (not JSON, not an object, a wrong member, nesting too deep, not valid Unicode).
-    static PhotoModelPtr decode(const QString& text);
 };
 
 } // namespace app

@@ -1,12 +1,9 @@
 #include "platform/cached_preference_store.h"
 
 #include "platform/event_loop.h"
+#include "platform/worker_job.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
-#include <variant>
-
-#include <qcoro/qcorofuture.h>
 
 namespace platform {
 
@@ -30,8 +27,7 @@ CachedPreferenceStore::~CachedPreferenceStore() {
     if (!QCoreApplication::instance())
         return;
     for (std::coroutine_handle<> handle : waiting_)
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        resumeFromEventLoop(handle);
     waiting_.clear();
 }
 
@@ -61,11 +57,7 @@ void CachedPreferenceStore::passTurn() {
     // event loop: a long queue never nests one operation inside another.
     const std::coroutine_handle<> next = waiting_.front();
     waiting_.pop_front();
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [next] { next.resume(); }, Qt::QueuedConnection);
-    else
-        next.resume();
+    resumeFromEventLoop(next);
 }
 
 QCoro::Task<> CachedPreferenceStore::loadOnce(std::shared_ptr<bool> alive) {
@@ -79,89 +71,60 @@ QCoro::Task<> CachedPreferenceStore::loadOnce(std::shared_ptr<bool> alive) {
 }
 
 QCoro::Task<std::optional<QStringList>> CachedPreferenceStore::getStringList(QString key) {
-    auto returned = std::make_shared<bool>(false);
-    QCoro::Task<std::optional<QStringList>> task = read(std::move(key), returned);
-    *returned = true;
-    return task;
+    return completeLater(read(std::move(key)));
 }
 
-QCoro::Task<std::optional<QStringList>>
-CachedPreferenceStore::read(QString key, std::shared_ptr<bool> returned) {
+QCoro::Task<std::optional<QStringList>> CachedPreferenceStore::read(QString key) {
     const std::shared_ptr<bool> alive = alive_;
     std::optional<QStringList> value;
-    std::exception_ptr failure;
-    try {
-        co_await Turn{this};
-        throwIfGone(alive);
-        TurnHolder turn(this, alive);
-        co_await loadOnce(alive);
-        if (const auto found = values_.find(key); found != values_.end())
-            value = found->second;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*returned)
-        co_await resumeLater();
-    if (failure)
-        std::rethrow_exception(failure);
+    co_await Turn{this};
+    throwIfGone(alive);
+    TurnHolder turn(this, alive);
+    co_await loadOnce(alive);
+    if (const auto found = values_.find(key); found != values_.end())
+        value = found->second;
     co_return value;
 }
 
 QCoro::Task<> CachedPreferenceStore::setStringList(QString key, QStringList value) {
-    auto returned = std::make_shared<bool>(false);
-    QCoro::Task<> task = write(std::move(key), std::move(value), nullptr, returned);
-    *returned = true;
-    return task;
+    return completeLater(write(std::move(key), std::move(value), nullptr));
 }
 
 QCoro::Task<> CachedPreferenceStore::setStringListMadeBy(QString key,
                                                          std::function<QStringList()> make) {
-    auto returned = std::make_shared<bool>(false);
-    QCoro::Task<> task = write(std::move(key), {}, std::move(make), returned);
-    *returned = true;
-    return task;
+    return completeLater(write(std::move(key), {}, std::move(make)));
 }
 
 QCoro::Task<> CachedPreferenceStore::write(QString key, QStringList value,
-                                           std::function<QStringList()> make,
-                                           std::shared_ptr<bool> returned) {
+                                           std::function<QStringList()> make) {
     const std::shared_ptr<bool> alive = alive_;
-    std::exception_ptr failure;
-    try {
-        co_await Turn{this};
-        throwIfGone(alive);
-        std::optional<QCoro::Task<>> writeThrough;
-        std::uint64_t serial = 0;
-        {
-            TurnHolder turn(this, alive);
-            co_await loadOnce(alive);
-            if (make) {
-                value = co_await makeValue(std::move(make));
-                throwIfGone(alive);
-            }
-            values_[key] = value;
-            serial = ++writeSerial_;
-            latestWrite_[key] = serial;
-            // Started while this operation still has the turn, so the platform gets the writes
-            // in the order they were started.
-            writeThrough.emplace(writeToPlatform(key, value));
+    co_await Turn{this};
+    throwIfGone(alive);
+    std::optional<QCoro::Task<>> writeThrough;
+    std::uint64_t serial = 0;
+    {
+        TurnHolder turn(this, alive);
+        co_await loadOnce(alive);
+        if (make) {
+            value = co_await makeValue(std::move(make));
+            throwIfGone(alive);
         }
-        try {
-            co_await std::move(*writeThrough);
-        } catch (...) {
-            if (*alive)
-                undoRefusedWrite(key, serial);
-            throw;
-        }
-        if (*alive)
-            onPlatform_[key] = std::move(value);
-    } catch (...) {
-        failure = std::current_exception();
+        values_[key] = value;
+        serial = ++writeSerial_;
+        latestWrite_[key] = serial;
+        // Started while this operation still has the turn, so the platform gets the writes
+        // in the order they were started.
+        writeThrough.emplace(writeToPlatform(key, value));
     }
-    if (!*returned)
-        co_await resumeLater();
-    if (failure)
-        std::rethrow_exception(failure);
+    try {
+        co_await std::move(*writeThrough);
+    } catch (...) {
+        if (*alive)
+            undoRefusedWrite(key, serial);
+        throw;
+    }
+    if (*alive)
+        onPlatform_[key] = std::move(value);
 }
 
 void CachedPreferenceStore::undoRefusedWrite(const QString& key, std::uint64_t serial) {
@@ -175,21 +138,7 @@ void CachedPreferenceStore::undoRefusedWrite(const QString& key, std::uint64_t s
 }
 
 QCoro::Task<QStringList> CachedPreferenceStore::makeValue(std::function<QStringList()> make) {
-    using Outcome = std::variant<QStringList, QString>;
-    // The job is named, not written inside the co_await: GCC 12 destroys a lambda made within a
-    // co_await expression twice.
-    auto job = [make = std::move(make)]() -> Outcome {
-        try {
-            return make();
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(error.what());
-        }
-    };
-    QFuture<Outcome> made = QtConcurrent::run(std::move(job));
-    const Outcome outcome = co_await made;
-    if (const auto* failure = std::get_if<QString>(&outcome))
-        throw PlatformError(*failure);
-    co_return std::get<QStringList>(outcome);
+    return runOnWorker(nullptr, std::move(make));
 }
 
 } // namespace platform

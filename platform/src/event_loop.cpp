@@ -5,10 +5,9 @@
 
 namespace platform {
 
-void ResumeLater::await_suspend(std::coroutine_handle<> handle) const {
+void resumeFromEventLoop(std::coroutine_handle<> handle) {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application) {
-        // Without an event loop there is nothing to come back from.
         handle.resume();
         return;
     }

@@ -267,7 +267,7 @@ public:
 };
 
 ImagePipeline& ImagePipeline::instance() {
-    return services().imagePipelineOrDefault();
+    return services().registeredImagePipeline();
 }
 
 ImagePipeline::ImagePipeline(QObject* parent, int workers)

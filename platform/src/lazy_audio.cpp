@@ -1,7 +1,7 @@
 #include "platform/lazy_audio.h"
 
 #include "platform/console.h"
-#include "platform/local_file_system.h"
+#include "platform/silent_audio_service.h"
 
 #include <QFileInfo>
 #include <QLibrary>

@@ -1,10 +1,11 @@
 #include "platform/local_file_system.h"
 
+#include "platform/worker_job.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -12,21 +13,19 @@ namespace platform {
 
 QCoro::Task<bool> LocalFileSystem::exists(QString path) {
     // A file on a sleeping network drive can take seconds to answer: never ask on the UI thread.
-    // The job is made before the co_await: GCC 12 destroys a lambda made inside a co_await
-    // expression twice.
     auto job = [path] {
         const QFileInfo info(path);
         return info.exists() && info.isFile();
     };
-    QFuture<bool> answer = QtConcurrent::run(job);
-    co_return co_await answer;
+    QCoro::Task<bool> answer = runOnWorker(nullptr, std::move(job));
+    co_return co_await std::move(answer);
 }
 
 QCoro::Task<PhotoScan> LocalFileSystem::scanPhotos(QStringList paths, ScanProgress progress) {
     // Listing a folder of a thousand photos is not for the UI thread either.
     auto list = [paths] { return expandDroppedPaths(paths); };
-    QFuture<QStringList> listed = QtConcurrent::run(list);
-    const QStringList files = co_await listed;
+    QCoro::Task<QStringList> listing = runOnWorker(nullptr, std::move(list));
+    const QStringList files = co_await std::move(listing);
     PhotoScan scan;
     if (files.isEmpty())
         co_return scan;
@@ -53,28 +52,8 @@ QCoro::Task<PhotoScan> LocalFileSystem::scanPhotos(QStringList paths, ScanProgre
 
 QCoro::Task<QStringList> LocalFileSystem::findMovedPhotos(QStringList paths, QString folder) {
     auto find = [paths, folder] { return movedPhotosIn(paths, folder); };
-    QFuture<QStringList> found = QtConcurrent::run(find);
-    co_return co_await found;
-}
-
-namespace {
-class SilentPlayer : public AudioPlayer {
-public:
-    explicit SilentPlayer(QString identifier) : identifier_(std::move(identifier)) {}
-    void play(const QString&) override {}
-    QString identifier() const override { return identifier_; }
-
-private:
-    QString identifier_;
-};
-} // namespace
-
-std::shared_ptr<AudioPlayer> SilentAudioService::createPlayer(const QString& identifier) {
-    return std::make_shared<SilentPlayer>(identifier);
-}
-
-QString TempPathProvider::temporaryDirectory() const {
-    return QDir::tempPath();
+    QCoro::Task<QStringList> finding = runOnWorker(nullptr, std::move(find));
+    co_return co_await std::move(finding);
 }
 
 } // namespace platform

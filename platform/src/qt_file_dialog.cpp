@@ -1,5 +1,6 @@
 #include "platform/qt_file_dialog.h"
 
+#include "platform/event_loop.h"
 #include "platform/service_registry.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,7 @@ struct DialogClosed {
             if (*resumed)
                 return;
             *resumed = true;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            resumeFromEventLoop(handle);
         });
     }
     std::optional<int> await_resume() const noexcept { return result; }

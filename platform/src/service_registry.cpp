@@ -1,7 +1,8 @@
 #include "platform/service_registry.h"
 
-#include "platform/image_pipeline.h"
-#include "platform/local_file_system.h"
+#include "platform/plugin_names.h"
+
+#include <QtGlobal>
 
 namespace platform {
 
@@ -17,10 +18,10 @@ void ServiceRegistry::registerNative(const QString& name,
 }
 
 void ServiceRegistry::bindAppSide(const QString& name) {
-    const bool present = (name == QLatin1String("audio player") && audio) ||
-                         (name == QLatin1String("file-open dialog") && fileDialog) ||
-                         (name == QLatin1String("path provider") && pathProvider) ||
-                         (name == QLatin1String("preference store") && preferenceStore);
+    const bool present = (name == plugin::kAudioPlayer && audio) ||
+                         (name == plugin::kFileOpenDialog && fileDialog) ||
+                         (name == plugin::kPathProvider && pathProvider) ||
+                         (name == plugin::kPreferenceStore && preferenceStore);
     if (!present)
         throw PlatformError(QStringLiteral("no native half of \"%1\" was registered").arg(name));
     if (!bound_.contains(name))
@@ -42,28 +43,29 @@ void ServiceRegistry::reset() {
     bound_.clear();
 }
 
-Scheduler& ServiceRegistry::schedulerOrDefault() {
-    if (!scheduler)
-        scheduler = std::make_shared<RealScheduler>();
-    return *scheduler;
+namespace {
+template <typename Service>
+Service& registered(const std::shared_ptr<Service>& service, const char* name) {
+    if (!service)
+        qFatal("No %s was registered: the host or the test harness must provide one", name);
+    return *service;
+}
+} // namespace
+
+Scheduler& ServiceRegistry::registeredScheduler() {
+    return registered(scheduler, "scheduler");
 }
 
-AudioService& ServiceRegistry::audioOrSilent() {
-    if (!audio)
-        audio = std::make_shared<SilentAudioService>();
-    return *audio;
+AudioService& ServiceRegistry::registeredAudio() {
+    return registered(audio, "audio service");
 }
 
-FileSystem& ServiceRegistry::fileSystemOrDefault() {
-    if (!fileSystem)
-        fileSystem = std::make_shared<LocalFileSystem>();
-    return *fileSystem;
+FileSystem& ServiceRegistry::registeredFileSystem() {
+    return registered(fileSystem, "file system");
 }
 
-ImagePipeline& ServiceRegistry::imagePipelineOrDefault() {
-    if (!imagePipeline)
-        imagePipeline = std::make_shared<ImagePipeline>();
-    return *imagePipeline;
+ImagePipeline& ServiceRegistry::registeredImagePipeline() {
+    return registered(imagePipeline, "image pipeline");
 }
 
 } // namespace platform

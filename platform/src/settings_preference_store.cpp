@@ -1,14 +1,13 @@
 #include "platform/settings_preference_store.h"
 
+#include "platform/worker_job.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 #include <variant>
-
-#include <qcoro/qcorofuture.h>
 
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
@@ -112,34 +111,29 @@ void SettingsPreferenceStore::waitForWrites() {
 }
 
 QCoro::Task<CachedPreferenceStore::Values> SettingsPreferenceStore::readFromPlatform() {
-    using Outcome = std::variant<Values, QString>;
-    // Jobs are named rather than written inside the co_await: GCC 12 destroys a lambda made
-    // within a co_await expression twice.
-    auto job = [open = open_]() -> Outcome {
+    auto job = [open = open_] {
         giveWayToTheUi();
         const std::unique_ptr<QSettings> settings = open();
         if (settings->status() != QSettings::NoError)
-            return QStringLiteral("the preferences in %1 cannot be read: %2")
-                .arg(settings->fileName(), statusText(settings->status()));
+            throw PlatformError(QStringLiteral("the preferences in %1 cannot be read: %2")
+                                    .arg(settings->fileName(), statusText(settings->status())));
         Values values;
         for (const QString& key : settings->allKeys()) {
             const QVariant value = settings->value(key);
             if (!isTextList(value))
-                return QStringLiteral("the preferences in %1 cannot be read: \"%2\" holds a %3, "
-                                      "not a list of texts")
-                    .arg(settings->fileName(), key, QString::fromLatin1(value.typeName()));
+                throw PlatformError(
+                    QStringLiteral("the preferences in %1 cannot be read: \"%2\" holds a %3, "
+                                   "not a list of texts")
+                        .arg(settings->fileName(), key, QString::fromLatin1(value.typeName())));
             // A one-item list comes back as a plain string and an empty one as an invalid value;
             // toStringList reads both as lists.
             values[key] = value.toStringList();
         }
         return values;
     };
-    QFuture<Outcome> read = QtConcurrent::run(worker_.get(), std::move(job));
-    const Outcome outcome = co_await read;
     // Only values from here on: the store may be gone by the time the worker answers.
-    if (const auto* failure = std::get_if<QString>(&outcome))
-        throw PlatformError(*failure);
-    co_return std::get<Values>(outcome);
+    QCoro::Task<Values> read = runOnWorker(worker_.get(), std::move(job));
+    co_return co_await std::move(read);
 }
 
 QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList value) {
@@ -149,14 +143,12 @@ QCoro::Task<> SettingsPreferenceStore::writeToPlatform(QString key, QStringList 
         settings->setValue(key, value);
         settings->sync();
         if (settings->status() != QSettings::NoError)
-            return QStringLiteral("the preferences in %1 cannot be written: %2")
-                .arg(settings->fileName(), statusText(settings->status()));
-        return QString();
+            throw PlatformError(QStringLiteral("the preferences in %1 cannot be written: %2")
+                                    .arg(settings->fileName(), statusText(settings->status())));
+        return true;
     };
-    QFuture<QString> written = QtConcurrent::run(worker_.get(), std::move(job));
-    const QString failure = co_await written;
-    if (!failure.isNull())
-        throw PlatformError(failure);
+    QCoro::Task<bool> written = runOnWorker(worker_.get(), std::move(job));
+    co_await std::move(written);
 }
 
 } // namespace platform

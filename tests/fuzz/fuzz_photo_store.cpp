@@ -10,6 +10,7 @@
 //
 // A failure is reported by abort(), which libFuzzer records as a crash with its input.
 #include "fake_preference_store.h"
+#include "model/stored_text.h"
 #include "platform/service_registry.h"
 #include "util/shared_preferences_utils.h"
 
@@ -202,7 +203,7 @@ void check(const std::optional<QStringList>& texts) {
         fail("the write stored another number of sets");
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const QString& text = stored->at(qsizetype(i));
-        if (text != SharedPreferencesUtil::encode(*loaded->at(i)))
+        if (text != app::stored_text::encode(*loaded->at(i)))
             fail("the stored text is not the set's encoding", text);
         const QByteArray utf8 = text.toUtf8();
         const Json written = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);

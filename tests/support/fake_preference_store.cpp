@@ -45,8 +45,7 @@ void FakePreferenceStore::releaseWrites() {
 void FakePreferenceStore::Gate::open() {
     closed = false;
     for (std::coroutine_handle<> handle : waiting)
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        platform::resumeFromEventLoop(handle);
     waiting.clear();
 }
 

@@ -7,6 +7,7 @@
 //                                               stores SETS sets of PATHS paths each, named after
 //                                               TAG ("TAG 0", ...): a large write for fault tests
 // Without --file it uses the user's store (native format, "snapwit"). Errors: "error: ...", exit 1.
+#include "model/stored_text.h"
 #include "platform/console.h"
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
@@ -45,11 +46,11 @@ QCoro::Task<int> probe(QString mode, QStringList arguments) {
                 platform::printLine(text);
         } else if (mode == QLatin1String("load")) {
             for (const app::PhotoModelPtr& set : co_await SharedPreferencesUtil::loadPhotoList())
-                platform::printLine(SharedPreferencesUtil::encode(*set));
+                platform::printLine(app::stored_text::encode(*set));
         } else if (mode == QLatin1String("save")) {
             app::PhotoModelList sets;
             for (const QString& text : arguments)
-                sets.push_back(SharedPreferencesUtil::decode(text));
+                sets.push_back(app::stored_text::decode(text));
             co_await SharedPreferencesUtil::setPhotoList(sets);
             platform::printLine(QStringLiteral("saved"));
         } else if (mode == QLatin1String("fill")) {

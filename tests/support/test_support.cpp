@@ -1,6 +1,9 @@
 #include "test_support.h"
 
 #include "main.h"
+#include "model/stored_text.h"
+#include "platform/image_pipeline.h"
+#include "platform/local_file_system.h"
 #include "util/shared_preferences_utils.h"
 
 #include <QApplication>
@@ -51,6 +54,10 @@ AppHarness::AppHarness(QSize size, bool start) {
     audio_ = std::make_shared<RecordingAudio>(*clock_);
     registry.scheduler = clock_;
     registry.audio = audio_;
+    // The app's own files (temporary photos, fixtures) are on the real disk; the photos are
+    // decoded by a pipeline of the test's own.
+    registry.fileSystem = std::make_shared<platform::LocalFileSystem>();
+    registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
     fileDialog_ = std::make_shared<ScriptedFileDialog>();
     registry.fileDialog = fileDialog_;
     store_ = std::make_shared<FakePreferenceStore>();
@@ -80,7 +87,7 @@ void AppHarness::prefillPhotoTexts(const QStringList& texts) {
 void AppHarness::prefillPhotoSets(const std::vector<std::pair<QString, QStringList>>& sets) {
     QStringList texts;
     for (const auto& [title, paths] : sets)
-        texts.append(app::SharedPreferencesUtil::encode(app::PhotoModel(title, paths)));
+        texts.append(app::stored_text::encode(app::PhotoModel(title, paths)));
     prefillPhotoTexts(texts);
 }
 

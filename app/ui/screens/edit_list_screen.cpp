@@ -48,11 +48,13 @@ EditListScreen::EditListScreen(QWidget* parent)
 
 void EditListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
-    const double h = height();
+    fitTo(width(), height());
+}
+
+void EditListScreen::fitTo(double w, double h) {
     const int margin = static_cast<int>(std::lround(w / 80));
     column_->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(w / 30, w / 20);
+    header_->fitTo(w / 30, w / 20);
     gapTop_->changeSize(0, static_cast<int>(std::lround(w / 20)), QSizePolicy::Minimum,
                         QSizePolicy::Fixed);
     gapBottom_->changeSize(0, static_cast<int>(std::lround(w / 50)), QSizePolicy::Minimum,
@@ -61,7 +63,9 @@ void EditListScreen::resizeEvent(QResizeEvent* event) {
                           static_cast<int>(std::lround(w / 15)));
     create_->setFont(theme::font(w / 30, 900));
     column_->invalidate();
-    list_->build(w, h);
+    list_->fitTo(w, h);
+    // The page is built afresh at every new size, and with it the list of stored sets.
+    list_->reload();
 }
 
 } // namespace app

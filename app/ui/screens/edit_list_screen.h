@@ -20,6 +20,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
 
 private:
     PageHeader* header_;

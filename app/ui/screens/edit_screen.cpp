@@ -14,8 +14,15 @@
 namespace app {
 
 namespace {
-const SetEditorStyle kEditStyle{100, 10,  QStringLiteral("セットを削除"), theme::kGrey, true,
-                                10,  true};
+const SetEditorStyle kEditStyle{
+    .marginDivisor = 100,
+    .nameBoxHeightDivisor = 10,
+    .deleteLabel = QStringLiteral("セットを削除"),
+    .deleteColor = theme::kGrey,
+    .registerInBox = true,
+    .buttonRowMargin = 10,
+    .locateMissing = true,
+};
 
 bool indexInRange(int index, const PhotoModelList& list) {
     if (index >= 0 && index < static_cast<int>(list.size()))

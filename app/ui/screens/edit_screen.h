@@ -30,7 +30,7 @@ public:
 protected:
     QString& workingTitle() override { return photoModel_->title; }
     QStringList& workingPaths() override { return photoModel_->photoPathList; }
-    void middleButtonPressed() override { showAlert(); }
+    void deletePressed() override { showAlert(); }
     bool registerInto(PhotoModelList& stored) override;
 
 private:

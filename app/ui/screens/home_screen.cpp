@@ -59,12 +59,10 @@ HomeScreen::HomeScreen(QWidget* parent)
 
 void HomeScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layOut();
+    fitTo(width(), height());
 }
 
-void HomeScreen::layOut() {
-    const double w = width();
-    const double h = height();
+void HomeScreen::fitTo(double w, double h) {
     platform::printLine(QStringLiteral("width") + realNumberText(w));
     platform::printLine(QStringLiteral("height") + realNumberText(h));
 

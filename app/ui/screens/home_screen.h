@@ -20,7 +20,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layOut();
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
 
     QLabel* title_;
     QSpacerItem* gapTitle_;

@@ -31,10 +31,13 @@ PhotoGridPage::PhotoGridPage(QList<platform::ImageSource> photos, QWidget* paren
 
 void PhotoGridPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
+    fitTo(width(), height());
+}
+
+void PhotoGridPage::fitTo(double w, double) {
     const int margin = std::max(0, static_cast<int>(std::lround(w / 100)));
     layout()->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(24, w / 30);
+    header_->fitTo(24, w / 30);
     layout()->invalidate();
 }
 

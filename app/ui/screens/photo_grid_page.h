@@ -22,6 +22,8 @@ protected:
     PhotoGridPage(QList<platform::ImageSource> photos, QWidget* parent);
     virtual void goBack() = 0;
     void resizeEvent(QResizeEvent* event) override;
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
 
 private:
     PageHeader* header_;

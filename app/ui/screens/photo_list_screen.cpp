@@ -40,15 +40,19 @@ PhotoListScreen::PhotoListScreen(QWidget* parent)
 
 void PhotoListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
-    const double h = height();
-    header_->setSizes(w / 30, w / 20);
+    fitTo(width(), height());
+}
+
+void PhotoListScreen::fitTo(double w, double h) {
+    header_->fitTo(w / 30, w / 20);
     gapTop_->changeSize(0, static_cast<int>(std::lround(w / 20)), QSizePolicy::Minimum,
                         QSizePolicy::Fixed);
     gapBottom_->changeSize(0, static_cast<int>(std::lround(w / 30)), QSizePolicy::Minimum,
                            QSizePolicy::Fixed);
     column_->invalidate();
-    list_->build(w, h);
+    list_->fitTo(w, h);
+    // The page is built afresh at every new size, and with it the list of stored sets.
+    list_->reload();
 }
 
 } // namespace app

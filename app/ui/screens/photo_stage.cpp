@@ -69,15 +69,17 @@ void PhotoStage::hideEvent(QHideEvent* event) {
 
 void PhotoStage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
-    const double h = height();
+    fitTo(width(), height());
+}
+
+void PhotoStage::fitTo(double w, double h) {
     const int margin = theme::px(w / 100);
     layout()->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(24, w / 30);
+    header_->fitTo(24, w / 30);
     // The photo area never grows beyond the space below the header.
     const int below = height() - 2 * margin - header_->sizeHint().height();
     photo_->setFixedSize(theme::px(w * 0.7), std::max(0, std::min(theme::px(h * 0.8), below)));
-    layOutSide(w);
+    fitSideTo(w);
     layout()->invalidate();
     prefetchAhead();
 }

@@ -36,12 +36,14 @@ protected:
     virtual QList<platform::ImageSource> upcomingPhotos() const = 0;
     virtual int dueSoonCount() const { return 0; }
     // Sizes the side controls for the page width w.
-    virtual void layOutSide(double w) = 0;
+    virtual void fitSideTo(double w) = 0;
 
     // Hands the pipeline the current list of photos to decode ahead (none while hidden).
     void prefetchAhead();
 
     void resizeEvent(QResizeEvent* event) override;
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -6,8 +6,15 @@
 namespace app {
 
 namespace {
-const SetEditorStyle kRegisterStyle{80, 8,    QStringLiteral("写真を全て削除"), theme::kRed, false,
-                                    8,  false};
+const SetEditorStyle kRegisterStyle{
+    .marginDivisor = 80,
+    .nameBoxHeightDivisor = 8,
+    .deleteLabel = QStringLiteral("写真を全て削除"),
+    .deleteColor = theme::kRed,
+    .registerInBox = false,
+    .buttonRowMargin = 8,
+    .locateMissing = false,
+};
 }
 
 RegisterScreen::RegisterScreen(QWidget* parent) : RegisterScreen(new RegisterScreenState, parent) {}
@@ -17,7 +24,7 @@ RegisterScreen::RegisterScreen(RegisterScreenState* state, QWidget* parent)
     setObjectName(QStringLiteral("RegisterScreen"));
 }
 
-void RegisterScreen::middleButtonPressed() {
+void RegisterScreen::deletePressed() {
     // "写真を全て削除": at once, without asking.
     state_->draft.photoPathList = QStringList();
     rebuild();

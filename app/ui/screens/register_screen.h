@@ -23,7 +23,7 @@ public:
 protected:
     QString& workingTitle() override { return state_->draft.title; }
     QStringList& workingPaths() override { return state_->draft.photoPathList; }
-    void middleButtonPressed() override;
+    void deletePressed() override;
     bool registerInto(PhotoModelList& stored) override;
 
 private:

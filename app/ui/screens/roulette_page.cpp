@@ -16,9 +16,8 @@ const QString kStepSound = QStringLiteral("sounds/po.mp3");
 const QString kRestSound = QStringLiteral("sounds/kime.mp3");
 } // namespace
 
-RouletteState::RouletteState(RoulettePage* page, const RouletteTiming& timing)
-    : QObject(page), audioPlayer(platform::services().audioOrSilent().createPlayer()),
-      timing_(timing), page_(page) {}
+RouletteState::RouletteState(const RouletteTiming& timing)
+    : audioPlayer(platform::services().registeredAudio().createPlayer()), timing_(timing) {}
 
 void RouletteState::step(int photoCount, bool slowing) {
     ++photoIndex;
@@ -26,7 +25,7 @@ void RouletteState::step(int photoCount, bool slowing) {
     if (!silent) {
         // Each step sounds on a player of its own, which nobody keeps.
         platform::services()
-            .audioOrSilent()
+            .registeredAudio()
             .createPlayer(slowing ? timing_.slowingPlayerId : timing_.runningPlayerId)
             ->play(kStepSound);
     }
@@ -38,9 +37,9 @@ void RouletteState::step(int photoCount, bool slowing) {
 
 QCoro::Task<> RouletteState::spin(int photoCount) {
     QPointer<RouletteState> self(this);
-    platform::Scheduler& clock = platform::services().schedulerOrDefault();
+    platform::Scheduler& clock = platform::services().registeredScheduler();
     if (timing_.clickAtStart)
-        platform::services().audioOrSilent().createPlayer()->play(kStepSound);
+        platform::services().registeredAudio().createPlayer()->play(kStepSound);
     // isStopped is read before each wait and never during one, so the wait in progress when
     // "ストップ" is pressed still ends in one more running step.
     while (!isStopped) {
@@ -59,12 +58,14 @@ QCoro::Task<> RouletteState::spin(int photoCount) {
     audioPlayer->play(kRestSound);
 }
 
-RoulettePage::RoulettePage(QWidget* parent)
-    : PhotoStage(QStringLiteral("ルーレット画面"), parent),
+RoulettePage::RoulettePage(RouletteState* state, QWidget* parent)
+    : PhotoStage(QStringLiteral("ルーレット画面"), parent), state_(state),
       heading_(new QLabel(QStringLiteral("写真で一言"), this)),
       startStop_(new ColorButton(QStringLiteral("スタート"), theme::kYellow, Qt::black, this)),
       pass_(new ColorButton(QStringLiteral("合格"), theme::kRed, Qt::white, this)),
       fail_(new ColorButton(QStringLiteral("残念"), theme::kBlue, Qt::white, this)) {
+    state_->setParent(this);
+    state_->page_ = this;
     heading_->setTextFormat(Qt::PlainText);
     heading_->setAlignment(Qt::AlignCenter);
     for (QWidget* item : std::initializer_list<QWidget*>{heading_, startStop_, pass_, fail_})
@@ -80,11 +81,6 @@ RoulettePage::RoulettePage(QWidget* parent)
             [this] { state_->audioPlayer->play(QStringLiteral("sounds/migoto.mp3")); });
     connect(fail_, &QPushButton::clicked, this,
             [this] { state_->audioPlayer->play(QStringLiteral("sounds/zanen.mp3")); });
-}
-
-void RoulettePage::attachState(RouletteState* state) {
-    state_ = state;
-    redraw();
 }
 
 void RoulettePage::startOrStop() {
@@ -113,12 +109,10 @@ void RoulettePage::back() {
 }
 
 void RoulettePage::redraw() {
-    if (!state_)
-        return;
     const int count = photoCount();
     const bool showing =
         state_->isPhotoShown && state_->photoIndex >= 0 && state_->photoIndex < count;
-    photoArea()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
+    photoView()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
     if (state_->isStopped) {
         startStop_->setText(QStringLiteral("スタート"));
         startStop_->setFace(theme::kYellow, Qt::black);
@@ -135,7 +129,7 @@ void RoulettePage::redraw() {
 QList<platform::ImageSource> RoulettePage::upcomingPhotos() const {
     QList<platform::ImageSource> upcoming;
     const int count = photoCount();
-    if (!state_ || count == 0)
+    if (count == 0)
         return upcoming;
     // The whole set, in the order the spin reaches it: decoding starts when the page opens, so
     // even the first spin finds its photos ready; the pipeline keeps as many as its cache holds.
@@ -144,7 +138,7 @@ QList<platform::ImageSource> RoulettePage::upcomingPhotos() const {
     return upcoming;
 }
 
-void RoulettePage::layOutSide(double w) {
+void RoulettePage::fitSideTo(double w) {
     heading_->setFont(theme::font(w / 30, 900));
     for (ColorButton* b : {startStop_, pass_, fail_}) {
         b->setFixedSize(theme::px(w / 5), theme::px(w / 15));

@@ -36,11 +36,11 @@ struct RouletteTiming {
     int silentSlowIndex; // a slow step that brings photoIndex to this plays no click (-1: none)
 };
 
-// The changing state of a roulette page, made with the page and never reset.
+// The changing state of a roulette page, made with the page, owned by it and never reset.
 class RouletteState : public QObject {
     Q_OBJECT
 public:
-    RouletteState(RoulettePage* page, const RouletteTiming& timing);
+    explicit RouletteState(const RouletteTiming& timing);
 
     int photoIndex = 0;
     bool isStartEnabled = true;
@@ -54,6 +54,7 @@ protected:
     QCoro::Task<> spin(int photoCount);
 
 private:
+    friend class RoulettePage;
     void step(int photoCount, bool slowing);
 
     const RouletteTiming& timing_;
@@ -63,15 +64,14 @@ private:
 class RoulettePage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoArea() const { return photoView(); }
     RouletteState* rouletteState() const { return state_; }
 
     // Applies the state: the photo, and the start/stop button's text, colour and enabling.
     void redraw();
 
 protected:
-    explicit RoulettePage(QWidget* parent);
-    void attachState(RouletteState* state);
+    // The page takes state over; its widgets start as the fresh state shows them.
+    RoulettePage(RouletteState* state, QWidget* parent);
 
     virtual platform::ImageSource photoAt(int index) const = 0;
     virtual int photoCount() const = 0;
@@ -83,7 +83,7 @@ protected:
     // due within moments at the running pace.
     QList<platform::ImageSource> upcomingPhotos() const override;
     int dueSoonCount() const override { return kDueSoon; }
-    void layOutSide(double w) override;
+    void fitSideTo(double w) override;
 
 private:
     friend class RouletteState;
@@ -92,7 +92,7 @@ private:
     void startOrStop();
     void back();
 
-    RouletteState* state_ = nullptr;
+    RouletteState* state_;
     QLabel* heading_;
     ColorButton* startStop_;
     ColorButton* pass_;

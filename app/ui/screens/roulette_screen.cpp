@@ -7,17 +7,24 @@ namespace app {
 
 namespace {
 const RouletteTiming kRouletteTiming{
-    std::chrono::milliseconds(200), 6, false, QStringLiteral("2"), QStringLiteral("3"), -1};
+    .interval = std::chrono::milliseconds(200),
+    .slowSteps = 6,
+    .clickAtStart = false,
+    .runningPlayerId = QStringLiteral("2"),
+    .slowingPlayerId = QStringLiteral("3"),
+    .silentSlowIndex = -1,
+};
 }
 
-RouletteScreenState::RouletteScreenState(RouletteScreen* page)
-    : RouletteState(page, kRouletteTiming) {}
+RouletteScreenState::RouletteScreenState() : RouletteState(kRouletteTiming) {}
 
 RouletteScreen::RouletteScreen(PhotoModelPtr photoModel, QWidget* parent)
-    : RoulettePage(parent), photoModel_(std::move(photoModel)),
-      state_(new RouletteScreenState(this)) {
+    : RouletteScreen(std::move(photoModel), new RouletteScreenState, parent) {}
+
+RouletteScreen::RouletteScreen(PhotoModelPtr photoModel, RouletteScreenState* state,
+                               QWidget* parent)
+    : RoulettePage(state, parent), photoModel_(std::move(photoModel)), state_(state) {
     setObjectName(QStringLiteral("RouletteScreen"));
-    attachState(state_);
 }
 
 platform::ImageSource RouletteScreen::photoAt(int index) const {

@@ -6,12 +6,10 @@
 
 namespace app {
 
-class RouletteScreen;
-
 class RouletteScreenState : public RouletteState {
     Q_OBJECT
 public:
-    explicit RouletteScreenState(RouletteScreen* page);
+    RouletteScreenState();
     // Steps every 200 ms until "ストップ", then six slow steps after 200, 400, ... 1200 ms.
     QCoro::Task<> startRoulette(int photoCount) { return spin(photoCount); }
 };
@@ -31,6 +29,8 @@ protected:
     void goBack() override;
 
 private:
+    RouletteScreen(PhotoModelPtr photoModel, RouletteScreenState* state, QWidget* parent);
+
     PhotoModelPtr photoModel_;
     RouletteScreenState* state_;
 };

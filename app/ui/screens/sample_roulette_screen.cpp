@@ -7,20 +7,27 @@ namespace app {
 
 namespace {
 const RouletteTiming kSampleRouletteTiming{
-    std::chrono::milliseconds(300), 5, true, QString(), QString(), 5};
+    .interval = std::chrono::milliseconds(300),
+    .slowSteps = 5,
+    .clickAtStart = true,
+    .runningPlayerId = QString(),
+    .slowingPlayerId = QString(),
+    .silentSlowIndex = 5,
+};
 }
 
-SampleRouletteScreenState::SampleRouletteScreenState(SampleRouletteScreen* page)
-    : RouletteState(page, kSampleRouletteTiming) {}
+SampleRouletteScreenState::SampleRouletteScreenState() : RouletteState(kSampleRouletteTiming) {}
 
 QCoro::Task<> SampleRouletteScreenState::startRoulette() {
     return spin(kSamplePhotoCount);
 }
 
 SampleRouletteScreen::SampleRouletteScreen(QWidget* parent)
-    : RoulettePage(parent), state_(new SampleRouletteScreenState(this)) {
+    : SampleRouletteScreen(new SampleRouletteScreenState, parent) {}
+
+SampleRouletteScreen::SampleRouletteScreen(SampleRouletteScreenState* state, QWidget* parent)
+    : RoulettePage(state, parent), state_(state) {
     setObjectName(QStringLiteral("SampleRouletteScreen"));
-    attachState(state_);
 }
 
 platform::ImageSource SampleRouletteScreen::photoAt(int index) const {

@@ -5,12 +5,10 @@
 
 namespace app {
 
-class SampleRouletteScreen;
-
 class SampleRouletteScreenState : public RouletteState {
     Q_OBJECT
 public:
-    explicit SampleRouletteScreenState(SampleRouletteScreen* page);
+    SampleRouletteScreenState();
     // One click at once, steps every 300 ms until "ストップ", then five slow steps after 300 ...
     // 1500 ms, the one that reaches photo 5 silent.
     QCoro::Task<> startRoulette();
@@ -29,6 +27,8 @@ protected:
     void goBack() override;
 
 private:
+    SampleRouletteScreen(SampleRouletteScreenState* state, QWidget* parent);
+
     SampleRouletteScreenState* state_;
 };
 

@@ -11,12 +11,12 @@ platform::ImageSource samplePhoto(int n) {
                                         QStringLiteral(".jpg"));
 }
 
-SampleSlideScreenState::SampleSlideScreenState(SampleSlideScreen* page) : SlideShowState(page) {}
-
 SampleSlideScreen::SampleSlideScreen(QWidget* parent)
-    : SlideShowPage(parent), state_(new SampleSlideScreenState(this)) {
+    : SampleSlideScreen(new SampleSlideScreenState, parent) {}
+
+SampleSlideScreen::SampleSlideScreen(SampleSlideScreenState* state, QWidget* parent)
+    : SlideShowPage(state, parent), state_(state) {
     setObjectName(QStringLiteral("SampleSlideScreen"));
-    attachState(state_);
 }
 
 void SampleSlideScreen::goBack() {

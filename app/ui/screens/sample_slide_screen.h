@@ -5,8 +5,6 @@
 
 namespace app {
 
-class SampleSlideScreen;
-
 // The ten sample photos: the assets "assets/images/0.jpg" to "assets/images/9.jpg".
 constexpr int kSamplePhotoCount = 10;
 platform::ImageSource samplePhoto(int n);
@@ -14,7 +12,7 @@ platform::ImageSource samplePhoto(int n);
 class SampleSlideScreenState : public SlideShowState {
     Q_OBJECT
 public:
-    explicit SampleSlideScreenState(SampleSlideScreen* page);
+    SampleSlideScreenState() = default;
     // Shows sample photos 0 to 9, one every 5 seconds.
     QCoro::Task<> startSlide() { return run(9); }
 };
@@ -34,6 +32,8 @@ protected:
     void openRoulette() override;
 
 private:
+    SampleSlideScreen(SampleSlideScreenState* state, QWidget* parent);
+
     SampleSlideScreenState* state_;
 };
 

@@ -85,7 +85,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
                           this)),
       grid_(new PhotoGrid(platform::ImagePipeline::instance(), this)),
       add_(new ColorButton(QStringLiteral("写真を追加"), theme::kBlue, Qt::white, this)),
-      middle_(new ColorButton(style.middleLabel, style.middleColor, Qt::white, this)),
+      delete_(new ColorButton(style.deleteLabel, style.deleteColor, Qt::white, this)),
       register_(new ColorButton(QStringLiteral("登録"), theme::kGreen, Qt::white, this)),
       registerBox_(new QWidget(this)), buttons_(new QHBoxLayout), column_(new QVBoxLayout(this)),
       dropHighlight_(new DropHighlight(this)), notice_(new PageNotice(this)) {
@@ -115,7 +115,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     buttons_->addStretch(1);
     buttons_->addWidget(add_);
     buttons_->addStretch(1);
-    buttons_->addWidget(middle_);
+    buttons_->addWidget(delete_);
     buttons_->addStretch(1);
     buttons_->addWidget(registerBox_);
     buttons_->addStretch(1);
@@ -141,7 +141,7 @@ SetEditorPage::SetEditorPage(const SetEditorStyle& style, SetEditorState* state,
     });
     connect(grid_, &PhotoGrid::errorCellClicked, this, [this](int index) { locatePhoto(index); });
     connect(add_, &QPushButton::clicked, this, [this] { openImageFile(); });
-    connect(middle_, &QPushButton::clicked, this, [this] { middleButtonPressed(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { deletePressed(); });
     connect(register_, &QPushButton::clicked, this, [this] { registerSet(); });
 
     state_->initPhotoList();
@@ -163,13 +163,16 @@ void SetEditorPage::rebuild() {
 
 void SetEditorPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const double w = width();
+    fitTo(width(), height());
+}
+
+void SetEditorPage::fitTo(double w, double) {
     const int margin = theme::px(w / style_.marginDivisor);
     column_->setContentsMargins(margin, margin, margin, margin);
-    header_->setSizes(24, w / 30);
+    header_->fitTo(24, w / 30);
     name_->setFixedSize(theme::px(w / 1.3), theme::px(w / style_.nameBoxHeightDivisor));
-    name_->setPageWidth(w);
-    for (ColorButton* button : {add_, middle_, register_})
+    name_->fitTo(w);
+    for (ColorButton* button : {add_, delete_, register_})
         button->setFont(theme::font(w / 30));
     if (style_.registerInBox)
         registerBox_->setFixedWidth(theme::px(w / 4));
@@ -282,7 +285,7 @@ QCoro::Task<> SetEditorPage::takeDrops() {
         scanTotal_ = 0;
         progressShown_ = false;
         // A check that is over within half a second does without a progress line.
-        platform::services().schedulerOrDefault().callAfter(
+        platform::services().registeredScheduler().callAfter(
             std::chrono::duration_cast<platform::Micros>(kProgressAfter), [self, scan](bool fired) {
                 if (fired && self)
                     self->showDropProgress(scan);
@@ -296,7 +299,7 @@ QCoro::Task<> SetEditorPage::takeDrops() {
                 self->showDropProgress(scan);
         };
         QCoro::Task<platform::PhotoScan> checking =
-            platform::services().fileSystemOrDefault().scanPhotos(drop.paths, progress);
+            platform::services().registeredFileSystem().scanPhotos(drop.paths, progress);
         platform::PhotoScan found = co_await checking;
         if (!self)
             co_return;
@@ -357,7 +360,7 @@ QCoro::Task<> SetEditorPage::locatePhoto(int index) {
     }
     // The other missing photos are looked for beside the one the user found.
     const QStringList before = workingPaths();
-    QCoro::Task<QStringList> finding = platform::services().fileSystemOrDefault().findMovedPhotos(
+    QCoro::Task<QStringList> finding = platform::services().registeredFileSystem().findMovedPhotos(
         before, QFileInfo(*chosen).absolutePath());
     const QStringList moved = co_await finding;
     if (!self)

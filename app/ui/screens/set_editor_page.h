@@ -64,8 +64,8 @@ private:
 struct SetEditorStyle {
     double marginDivisor;        // page margin W / divisor
     double nameBoxHeightDivisor; // name box W/1.3 wide, W / divisor high
-    QString middleLabel;
-    QColor middleColor;
+    QString deleteLabel;         // the button between "写真を追加" and "登録", which deletes
+    QColor deleteColor;
     bool registerInBox;  // "登録" in a box W/4 wide
     int buttonRowMargin; // margin around the button row, logical pixels
     bool locateMissing;  // a click on a missing photo's cell opens the dialog to locate it
@@ -90,7 +90,8 @@ protected:
     // The working copy: the draft of a new set, or the set being edited.
     virtual QString& workingTitle() = 0;
     virtual QStringList& workingPaths() = 0;
-    virtual void middleButtonPressed() = 0;
+    // "セットを削除" or "写真を全て削除" was pressed.
+    virtual void deletePressed() = 0;
     // Called once the stored list is loaded; returns whether it wrote and the page may leave.
     virtual bool registerInto(PhotoModelList& stored) = 0;
 
@@ -99,6 +100,8 @@ protected:
     SetEditorState* editorState() const { return state_; }
 
     void resizeEvent(QResizeEvent* event) override;
+    // Sizes everything from the window's content size, W × H; the one place that does.
+    void fitTo(double w, double h);
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -140,7 +143,7 @@ private:
     NameField* name_;
     PhotoGrid* grid_;
     ColorButton* add_;
-    ColorButton* middle_;
+    ColorButton* delete_;
     ColorButton* register_;
     QWidget* registerBox_;
     QHBoxLayout* buttons_;

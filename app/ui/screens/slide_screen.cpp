@@ -8,13 +8,12 @@
 
 namespace app {
 
-SlideScreenState::SlideScreenState(SlideScreen* page) : SlideShowState(page) {}
-
 SlideScreen::SlideScreen(PhotoModelPtr photoModel, QWidget* parent)
-    : SlideShowPage(parent), photoModel_(std::move(photoModel)),
-      state_(new SlideScreenState(this)) {
+    : SlideScreen(std::move(photoModel), new SlideScreenState, parent) {}
+
+SlideScreen::SlideScreen(PhotoModelPtr photoModel, SlideScreenState* state, QWidget* parent)
+    : SlideShowPage(state, parent), photoModel_(std::move(photoModel)), state_(state) {
     setObjectName(QStringLiteral("SlideScreen"));
-    attachState(state_);
 }
 
 platform::ImageSource SlideScreen::photoAt(int index) const {

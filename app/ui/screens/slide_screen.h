@@ -7,12 +7,10 @@
 
 namespace app {
 
-class SlideScreen;
-
 class SlideScreenState : public SlideShowState {
     Q_OBJECT
 public:
-    explicit SlideScreenState(SlideScreen* page);
+    SlideScreenState() = default;
     // Shows count photos of the set, one every 5 seconds; nobody waits for it.
     QCoro::Task<> startSlide(int count) { return run(count - 1); }
 };
@@ -34,6 +32,8 @@ protected:
     void openRoulette() override;
 
 private:
+    SlideScreen(PhotoModelPtr photoModel, SlideScreenState* state, QWidget* parent);
+
     PhotoModelPtr photoModel_;
     SlideScreenState* state_;
 };

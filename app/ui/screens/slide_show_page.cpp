@@ -17,13 +17,12 @@ constexpr auto kSlideStep = std::chrono::microseconds(5'000'000);
 const QString kCameraSound = QStringLiteral("sounds/camera.mp3");
 } // namespace
 
-SlideShowState::SlideShowState(SlideShowPage* page)
-    : QObject(page), audioPlayer(platform::services().audioOrSilent().createPlayer()), page_(page) {
-}
+SlideShowState::SlideShowState()
+    : audioPlayer(platform::services().registeredAudio().createPlayer()) {}
 
 QCoro::Task<> SlideShowState::run(int lastIndex) {
     QPointer<SlideShowState> self(this);
-    platform::Scheduler& clock = platform::services().schedulerOrDefault();
+    platform::Scheduler& clock = platform::services().registeredScheduler();
     photoIndex = 0;
     audioPlayer->play(kCameraSound);
     // The stop flag is read only here, before each wait.
@@ -45,11 +44,13 @@ QCoro::Task<> SlideShowState::run(int lastIndex) {
         page_->redraw();
 }
 
-SlideShowPage::SlideShowPage(QWidget* parent)
-    : PhotoStage(QStringLiteral("スライドショー"), parent),
+SlideShowPage::SlideShowPage(SlideShowState* state, QWidget* parent)
+    : PhotoStage(QStringLiteral("スライドショー"), parent), state_(state),
       start_(new ColorButton(QStringLiteral("スライドスタート"), theme::kBlue, Qt::white, this)),
       grid_(new ColorButton(QStringLiteral("全写真を表示"), theme::kGrey, Qt::white, this)),
       roulette_(new ColorButton(QStringLiteral("ルーレット画面"), theme::kGreen, Qt::white, this)) {
+    state_->setParent(this);
+    state_->page_ = this;
     for (ColorButton* b : {start_, grid_, roulette_})
         addSideItem(b);
     PageActions* actions = PageActions::of(this);
@@ -62,17 +63,12 @@ SlideShowPage::SlideShowPage(QWidget* parent)
     connect(roulette_, &QPushButton::clicked, this,
             [this] { stopAnd(&SlideShowPage::openRoulette); });
     connect(start_, &QPushButton::clicked, this, [this] {
-        if (!state_ || !state_->isStopped)
+        if (!state_->isStopped)
             return;
         state_->isStopped = false;
         redraw();
         startRun();
     });
-}
-
-void SlideShowPage::attachState(SlideShowState* state) {
-    state_ = state;
-    redraw();
 }
 
 void SlideShowPage::stopAnd(void (SlideShowPage::*leave)()) {
@@ -82,11 +78,9 @@ void SlideShowPage::stopAnd(void (SlideShowPage::*leave)()) {
 }
 
 void SlideShowPage::redraw() {
-    if (!state_)
-        return;
     const bool showing =
         !state_->isStopped && state_->photoIndex >= 0 && state_->photoIndex < photoCount();
-    photoBox()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
+    photoView()->setSource(showing ? photoAt(state_->photoIndex) : platform::ImageSource{});
     start_->setEnabled(state_->isStopped);
     if (showing)
         prefetchAhead();
@@ -94,8 +88,6 @@ void SlideShowPage::redraw() {
 
 QList<platform::ImageSource> SlideShowPage::upcomingPhotos() const {
     QList<platform::ImageSource> upcoming;
-    if (!state_)
-        return upcoming;
     // Four photos ahead: a large PNG or WebP takes most of a second to decode on a busy machine,
     // and the next photo is then ready however the decodes fall.
     const int next = state_->isStopped ? 0 : state_->photoIndex + 1;
@@ -104,7 +96,7 @@ QList<platform::ImageSource> SlideShowPage::upcomingPhotos() const {
     return upcoming;
 }
 
-void SlideShowPage::layOutSide(double w) {
+void SlideShowPage::fitSideTo(double w) {
     for (ColorButton* b : {start_, grid_, roulette_}) {
         b->setFixedSize(theme::px(w / 5), theme::px(w / 15));
         b->setFont(theme::font(w / 50));

@@ -24,11 +24,11 @@ namespace app {
 class ColorButton;
 class SlideShowPage;
 
-// The changing state of a slideshow page, made with the page and living as long as it.
+// The changing state of a slideshow page, made with the page, owned by it and living as long as it.
 class SlideShowState : public QObject {
     Q_OBJECT
 public:
-    explicit SlideShowState(SlideShowPage* page);
+    SlideShowState();
 
     int photoIndex = 0;
     bool isStopped = true;
@@ -41,22 +41,21 @@ protected:
     QCoro::Task<> run(int lastIndex);
 
 private:
+    friend class SlideShowPage;
     QPointer<SlideShowPage> page_;
 };
 
 class SlideShowPage : public PhotoStage {
     Q_OBJECT
 public:
-    platform::PhotoView* photoBox() const { return photoView(); }
     SlideShowState* slideState() const { return state_; }
 
     // Applies the state: the photo on show (none while stopped) and the start button's state.
     void redraw();
 
 protected:
-    explicit SlideShowPage(QWidget* parent);
-    // Called once by the derived page's constructor with its own state.
-    void attachState(SlideShowState* state);
+    // The page takes state over; its widgets start as the fresh state shows them.
+    SlideShowPage(SlideShowState* state, QWidget* parent);
 
     virtual platform::ImageSource photoAt(int index) const = 0;
     virtual int photoCount() const = 0;
@@ -67,14 +66,14 @@ protected:
 
     // The next two photos of the run (the first two before it starts).
     QList<platform::ImageSource> upcomingPhotos() const override;
-    void layOutSide(double w) override;
+    void fitSideTo(double w) override;
 
 private:
     friend class SlideShowState;
     // Every way out first requests a stop of the run and redraws.
     void stopAnd(void (SlideShowPage::*leave)());
 
-    SlideShowState* state_ = nullptr;
+    SlideShowState* state_;
     ColorButton* start_;
     ColorButton* grid_;
     ColorButton* roulette_;

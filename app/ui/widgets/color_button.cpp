@@ -1,7 +1,5 @@
 #include "ui/widgets/color_button.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
@@ -29,24 +27,12 @@ QSize ColorButton::sizeHint() const {
 }
 
 void ColorButton::focusInEvent(QFocusEvent* event) {
-    const Qt::FocusReason reason = event->reason();
-    keyboardFocus_ = !focusPassedByMouse_ &&
-                     (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                      reason == Qt::ShortcutFocusReason || reason == Qt::PopupFocusReason);
-    focusPassedByMouse_ = false;
+    focusRing_.focusIn(this, event);
     QPushButton::focusInEvent(event);
 }
 
 void ColorButton::focusOutEvent(QFocusEvent* event) {
-    // A focused button that gets disabled ("スライドスタート" once pressed) hands its focus to
-    // the next one as if Tab had been pressed; after a click that must not light the ring there.
-    const Qt::FocusReason reason = event->reason();
-    if (!isEnabled() && !keyboardFocus_ &&
-        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-        if (auto* next = qobject_cast<ColorButton*>(QApplication::focusWidget()))
-            next->focusPassedByMouse_ = true;
-    }
-    keyboardFocus_ = false;
+    focusRing_.focusOut(this, event);
     QPushButton::focusOutEvent(event);
 }
 
@@ -75,14 +61,8 @@ void ColorButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(face);
     p.drawRoundedRect(r, radius, radius);
-    if (showsFocusRing()) {
-        // Keyboard focus: a light inner ring over a dark one, visible on every face colour.
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0, 0, 0, 0xB0), 3));
-        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), radius, radius);
-        p.setPen(QPen(QColor(255, 255, 255, 0xE0), 1.5));
-        p.drawRoundedRect(r.adjusted(3.5, 3.5, -3.5, -3.5), radius, radius);
-    }
+    if (showsFocusRing())
+        FocusRing::paint(p, r, radius);
     p.setPen(label);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());

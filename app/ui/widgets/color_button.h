@@ -2,6 +2,8 @@
 // look does not depend on the platform style.
 #pragma once
 
+#include "ui/widgets/focus_ring.h"
+
 #include <QColor>
 #include <QPushButton>
 
@@ -18,7 +20,7 @@ public:
 
     QSize sizeHint() const override;
     // Whether the focus ring is drawn: the button has the focus and a keyboard user brought it.
-    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+    bool showsFocusRing() const { return focusRing_.shows(this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,10 +28,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The focus ring shows only when the keyboard brought the focus, not after a click.
-    bool keyboardFocus_ = false;
-    // Set by a clicked button that was disabled and so passed its focus on to this one.
-    bool focusPassedByMouse_ = false;
+    FocusRing focusRing_;
     QColor face_;
     QColor labelColor_;
 };

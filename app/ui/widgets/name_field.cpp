@@ -46,7 +46,7 @@ NameField::NameField(const QString& label, const QString& hint, QWidget* parent)
         if (!filling_)
             emit textChangedByUser(text);
     });
-    setPageWidth(pageWidth_);
+    fitTo(pageWidth_);
 }
 
 bool NameField::isLabelFloating() const {
@@ -59,7 +59,7 @@ void NameField::fill(const QString& text) {
     filling_ = false;
 }
 
-void NameField::setPageWidth(double w) {
+void NameField::fitTo(double w) {
     pageWidth_ = w;
     edit_->setFont(theme::font(w / 30, 900));
     placeLabel();

@@ -23,7 +23,7 @@ public:
     // Fills in the field for the page; this change is not the user's and is not announced.
     void fill(const QString& text);
     // Sizes for the page width w: the text at W/30, weight 900.
-    void setPageWidth(double w);
+    void fitTo(double w);
 
 signals:
     // The text changed by any means but fill(): keys, an input method, paste, undo, or a

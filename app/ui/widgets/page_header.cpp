@@ -62,10 +62,10 @@ PageHeader::PageHeader(const QString& title, QWidget* parent)
     layout_->addStretch(1);
     layout_->addItem(balance_);
     connect(back_, &QToolButton::clicked, this, &PageHeader::backPressed);
-    setSizes(24, 20);
+    fitTo(24, 20);
 }
 
-void PageHeader::setSizes(double iconSize, double titlePixelSize) {
+void PageHeader::fitTo(double iconSize, double titlePixelSize) {
     const int icon = std::max(1, static_cast<int>(std::lround(iconSize)));
     const int button = icon + 16;
     back_->setIcon(arrowIcon(icon, devicePixelRatioF()));

@@ -17,7 +17,7 @@ public:
     explicit PageHeader(const QString& title, QWidget* parent = nullptr);
 
     // iconSize in logical pixels; the button around it is 16 pixels larger, as an icon button.
-    void setSizes(double iconSize, double titlePixelSize);
+    void fitTo(double iconSize, double titlePixelSize);
     QToolButton* backButton() const { return back_; }
     QLabel* titleLabel() const { return title_; }
 

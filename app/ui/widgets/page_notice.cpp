@@ -21,7 +21,7 @@ void PageNotice::showFor(const QString& text) {
     showText(text);
     const quint64 serial = serial_;
     QPointer<PageNotice> self(this);
-    platform::services().schedulerOrDefault().callAfter(
+    platform::services().registeredScheduler().callAfter(
         std::chrono::duration_cast<platform::Micros>(kShownFor), [self, serial](bool fired) {
             // Newer news keeps its own time.
             if (fired && self && self->serial_ == serial)

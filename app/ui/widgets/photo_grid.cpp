@@ -1,5 +1,7 @@
 #include "ui/widgets/photo_grid.h"
 
+#include "ui/widgets/cross_button.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/overlay_scroll_bar.h"
 #include "util/my_custom_scroll_behavior.h"
 
@@ -24,33 +26,6 @@ using platform::ImageSource;
 namespace {
 
 constexpr int kColumns = 5;
-
-// The cross of a removable cell: a red circle with a black cross, a real button that the
-// keyboard reaches with Tab.
-class CrossButton : public QAbstractButton {
-public:
-    explicit CrossButton(QWidget* parent) : QAbstractButton(parent) {
-        setAccessibleName(QStringLiteral("写真を削除"));
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : Qt::NoPen);
-        painter.setBrush(isDown() ? QColor(0xC6, 0x28, 0x28) : QColor(Qt::red));
-        painter.drawEllipse(circle);
-        const qreal inset = circle.width() * 0.3;
-        const QRectF cross = circle.adjusted(inset, inset, -inset, -inset);
-        painter.setPen(
-            QPen(Qt::black, std::max(1.5, circle.width() / 12), Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(cross.topLeft(), cross.bottomRight());
-        painter.drawLine(cross.topRight(), cross.bottomLeft());
-    }
-};
 
 } // namespace
 
@@ -455,9 +430,7 @@ void PhotoGrid::paintCell(QPainter* painter, const QRect& rect, int index) const
     if (!errorCellHint_.isEmpty() && hasFocus() && currentIndex().row() == index) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(palette().color(QPalette::Highlight), 3));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(rect).adjusted(2.5, 2.5, -2.5, -2.5), 6, 6);
+        FocusRing::paint(*painter, QRectF(rect).adjusted(1, 1, -1, -1), 6);
         painter->restore();
     }
 }

@@ -22,12 +22,12 @@ QCoro::Task<bool> PhotoList::checkMissingPath(PhotoModelPtr set) {
     for (const QString& path : paths) {
         bool exists = false;
         if (PhotoModel::isPathText(path))
-            exists = co_await platform::services().fileSystemOrDefault().exists(path);
+            exists = co_await platform::services().registeredFileSystem().exists(path);
         // An entry that is no text at all (stored data edited outside the app) is shown as it
         // was stored and counts as missing.
-        const QString shown = PhotoModel::isPathText(path) ? path : path.mid(1);
         platform::printLine(
-            shown + (exists ? QStringLiteral("は存在します") : QStringLiteral("が存在しません")));
+            PhotoModel::displayText(path) +
+            (exists ? QStringLiteral("は存在します") : QStringLiteral("が存在しません")));
         if (!exists)
             missing = true;
     }

@@ -3,7 +3,6 @@
 #include "ui/theme.h"
 #include "util/my_custom_scroll_behavior.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -24,13 +23,12 @@ QSize SetCard::sizeHint() const {
 }
 
 void SetCard::focusInEvent(QFocusEvent* event) {
-    keyboardFocus_ =
-        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    focusRing_.focusIn(this, event);
     QAbstractButton::focusInEvent(event);
 }
 
 void SetCard::focusOutEvent(QFocusEvent* event) {
-    keyboardFocus_ = false;
+    focusRing_.focusOut(this, event);
     QAbstractButton::focusOutEvent(event);
 }
 
@@ -53,11 +51,8 @@ void SetCard::paintEvent(QPaintEvent*) {
         face = face.darker(103);
     p.setBrush(face);
     p.drawRoundedRect(card, radius, radius);
-    if (hasFocus() && keyboardFocus_) {
-        p.setPen(QPen(theme::kBlue, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(card.adjusted(1, 1, -1, -1), radius, radius);
-    }
+    if (showsFocusRing())
+        FocusRing::paint(p, card, radius);
     p.setPen(theme::kText);
     p.setFont(font());
     p.drawText(card, Qt::AlignCenter | Qt::TextSingleLine,
@@ -100,7 +95,7 @@ SetCard* SetCardList::card(int row) const {
     return row >= 0 && row < cards_.size() ? cards_[row] : nullptr;
 }
 
-void SetCardList::setMetrics(double pageWidth, double pageHeight) {
+void SetCardList::fitTo(double pageWidth, double pageHeight) {
     rowHeight_ = std::max(1, static_cast<int>(std::lround(pageHeight / 5)));
     fontSize_ = pageWidth / 20;
     for (SetCard* card : cards_) {

@@ -2,6 +2,8 @@
 // list: one raised cream card per set, H/5 high, its title centred.
 #pragma once
 
+#include "ui/widgets/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QStringList>
@@ -16,6 +18,7 @@ class SetCard : public QAbstractButton {
 public:
     explicit SetCard(const QString& title, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    bool showsFocusRing() const { return focusRing_.shows(this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,7 +26,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool keyboardFocus_ = false;
+    FocusRing focusRing_;
 };
 
 class SetCardList : public QScrollArea {
@@ -39,7 +42,7 @@ public:
     SetCard* card(int row) const;
 
     // Row height H/5 and title font W/20, from the page's W and H.
-    void setMetrics(double pageWidth, double pageHeight);
+    void fitTo(double pageWidth, double pageHeight);
 
 signals:
     void rowClicked(int row);

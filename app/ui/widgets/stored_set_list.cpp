@@ -30,10 +30,9 @@ StoredSetList::StoredSetList(QWidget* parent)
     });
 }
 
-void StoredSetList::build(double pageWidth, double pageHeight) {
-    cards_->setMetrics(pageWidth, pageHeight);
+void StoredSetList::fitTo(double pageWidth, double pageHeight) {
+    cards_->fitTo(pageWidth, pageHeight);
     message_->setFont(theme::font(std::max(12.0, pageWidth / 50), 700));
-    load(started_++);
 }
 
 void StoredSetList::reload() {

@@ -18,11 +18,11 @@ class StoredSetList : public QWidget {
 public:
     explicit StoredSetList(QWidget* parent = nullptr);
 
-    // One build: sizes from the page's W and H, and a new load of the stored sets. The rows in
-    // view stay until the load completes and replaces them; a failed load empties the area and
-    // says in it that the stored sets could not be read, and where their untouched file is.
-    void build(double pageWidth, double pageHeight);
-    // A new load at the current sizes (the stored list changed behind the page's back).
+    // Sizes the rows and the message from the page's W and H.
+    void fitTo(double pageWidth, double pageHeight);
+    // A new load of the stored sets. The rows in view stay until the load completes and
+    // replaces them; a failed load empties the area and says in it that the stored sets could
+    // not be read, and where their untouched file is.
     void reload();
 
     // The sets of the latest completed load, in stored order.

@@ -71,12 +71,11 @@ private:
         std::shared_ptr<bool> alive_;
     };
 
-    // returned is set once the public call has returned: an operation that has not waited for
-    // anything by its end goes back to the event loop once, so it never completes inside the
-    // call, while one that has waited completes at once and saves a round.
-    QCoro::Task<std::optional<QStringList>> read(QString key, std::shared_ptr<bool> returned);
-    QCoro::Task<> write(QString key, QStringList value, std::function<QStringList()> make,
-                        std::shared_ptr<bool> returned);
+    // The operations themselves; the public calls complete them later when they end inside
+    // the call (see completeLater), while one that has waited completes at once and saves a
+    // round.
+    QCoro::Task<std::optional<QStringList>> read(QString key);
+    QCoro::Task<> write(QString key, QStringList value, std::function<QStringList()> make);
     QCoro::Task<> loadOnce(std::shared_ptr<bool> alive);
     void passTurn();
     // The platform refused the write with this serial: the copy shows what the platform holds.

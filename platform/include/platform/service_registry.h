@@ -26,11 +26,12 @@ public:
     std::shared_ptr<PathProvider> pathProvider;
     std::shared_ptr<PreferenceStore> preferenceStore;
 
-    // Basics every page uses.
+    // Basics every page uses. The host (and the test harness) fill them: the registry makes
+    // nothing itself, so a run that forgot one stops at its first use.
     std::shared_ptr<Scheduler> scheduler;
     std::shared_ptr<FileSystem> fileSystem;
     ConsoleSink consoleSink;
-    // The decoded-photo cache and its workers, shared by every page (made on first use).
+    // The decoded-photo cache and its workers, shared by every page.
     std::shared_ptr<ImagePipeline> imagePipeline;
 
     // Host side: asks for a registrar under the plug-in's name and lets the plug-in register
@@ -49,12 +50,13 @@ public:
     // Forgets everything (tests start each case from a clean registry).
     void reset();
 
-    // Convenience accessors that never return null: a silent audio service, a real scheduler
-    // and the real file system stand in for what nobody registered.
-    Scheduler& schedulerOrDefault();
-    AudioService& audioOrSilent();
-    FileSystem& fileSystemOrDefault();
-    ImagePipeline& imagePipelineOrDefault();
+    // The registered services. Asking for one that nobody registered ends the process with a
+    // message naming it: a silent stand-in would hide a forgotten fake behind the real disk or
+    // clock.
+    Scheduler& registeredScheduler();
+    AudioService& registeredAudio();
+    FileSystem& registeredFileSystem();
+    ImagePipeline& registeredImagePipeline();
 
 private:
     QStringList native_;

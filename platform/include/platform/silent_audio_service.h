@@ -1,0 +1,13 @@
+// SilentAudioService: players that play nothing, for when no sound is to be had.
+#pragma once
+
+#include "platform/services.h"
+
+namespace platform {
+
+class SilentAudioService : public AudioService {
+public:
+    std::shared_ptr<AudioPlayer> createPlayer(const QString& identifier = {}) override;
+};
+
+} // namespace platform
