@@ -61,7 +61,10 @@ bool RemoteServer::start(const QString& address, quint16 port) {
     http_ = std::make_unique<Http>(this);
     connect(http_.get(), &QAbstractHttpServer::newWebSocketConnection, this,
             &RemoteServer::takeWebSockets);
-    const quint16 bound = http_->listen(QHostAddress(address), port);
+    // An address that does not parse is null, and a null address would listen on every
+    // network at once.
+    const QHostAddress host(address);
+    const quint16 bound = host.isNull() ? 0 : http_->listen(host, port);
     if (bound == 0) {
         http_.reset();
         printLine(QStringLiteral("remote: could not listen on %1").arg(address));
