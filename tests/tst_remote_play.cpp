@@ -160,6 +160,22 @@ private slots:
             QVERIFY2(!line.contains(token) && !line.contains(second), qPrintable(line));
     }
 
+    // An address the remote cannot listen on: the host is told on screen, and nothing is on.
+    void aRemoteThatCannotListenIsSaid() {
+        AppHarness app;
+        app::PhoneRemote* remote = remoteOf(app);
+        remote->setListenAddress(QStringLiteral("not an address"));
+        press(app, Qt::Key_R);
+        QVERIFY(!remote->isOn());
+        QVERIFY(app.console().last().startsWith(QStringLiteral("remote: could not listen")));
+        platform::ModalDialog* dialog = app.navigator()->openDialog();
+        QVERIFY(dialog);
+        QVERIFY(!qobject_cast<app::RemoteOverlay*>(dialog));
+        QCOMPARE(visibleTexts(dialog).value(0),
+                 QStringLiteral("スマホのリモコンを始められませんでした。\n"
+                                "ネットワークの設定を確かめて、もう一度 R を押してください。"));
+    }
+
     void overlayClosesOnAnyKeyOrClick_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("onTheCode");

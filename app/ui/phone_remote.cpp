@@ -10,6 +10,7 @@
 #include "ui/theme.h"
 #include "ui/widgets/key_help_overlay.h"
 #include "ui/widgets/remote_overlay.h"
+#include "ui/widgets/store_alerts.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -90,8 +91,13 @@ void PhoneRemote::turnOn() {
         if (offline_)
             address = kLoopback;
     }
-    if (!server_->start(address))
+    if (!server_->start(address)) {
+        // The console has the address; the host, looking at the screen, is told in words.
+        alertProblem(navigator_,
+                     QStringLiteral("スマホのリモコンを始められませんでした。\n"
+                                    "ネットワークの設定を確かめて、もう一度 R を押してください。"));
         return;
+    }
     pushState();
     showCode();
 }

@@ -93,7 +93,7 @@ QCoro::Task<> EditScreen::deleteSet() {
     if (!self)
         co_return;
     if (!stored)
-        alertStoreProblem(this, nothingWrittenMessage());
+        alertProblem(this, nothingWrittenMessage());
     if (!stored || !indexInRange(index_, *stored)) {
         deleting_ = false;
         co_return;

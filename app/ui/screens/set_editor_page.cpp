@@ -424,7 +424,7 @@ QCoro::Task<> SetEditorPage::registerSet() {
         co_return;
     }
     if (!stored)
-        alertStoreProblem(this, nothingWrittenMessage());
+        alertProblem(this, nothingWrittenMessage());
     registering_ = false;
 }
 

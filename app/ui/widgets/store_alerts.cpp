@@ -43,7 +43,7 @@ QCoro::Task<> reportRefusedWrite(QCoro::Task<> write, QPointer<platform::Navigat
     // The store has gone back to what the disk holds; the lists in view show that.
     for (StoredSetList* list : top->findChildren<StoredSetList*>())
         list->reload();
-    alertStoreProblem(top, writeFailedMessage(kind));
+    alertProblem(top, writeFailedMessage(kind));
 }
 } // namespace
 
@@ -62,7 +62,7 @@ QString writeFailedMessage(SaveKind kind) {
            QStringLiteral("ディスクの空き容量と書き込みの権限を確認してください。");
 }
 
-void alertStoreProblem(QWidget* context, const QString& message) {
+void alertProblem(QWidget* context, const QString& message) {
     if (auto* navigator = platform::Navigator::of(context))
         if (platform::ModalDialog* open = navigator->openDialog())
             if (open->objectName() == kDialogName && open->accessibleName() == message)

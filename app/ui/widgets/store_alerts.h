@@ -1,5 +1,6 @@
-// What the user is told when the stored photo sets cannot be read or written, and the save that
-// reports a refused write on whatever page is on top when the disk answers.
+// What the user is told when the stored photo sets cannot be read or written, the save that
+// reports a refused write on whatever page is on top when the disk answers, and the one dialog
+// that says any such problem.
 #pragma once
 
 #include "model/photo_model.h"
@@ -24,7 +25,7 @@ QString writeFailedMessage(SaveKind kind);
 
 // Shows message in the app's modal dialog, with one "OK" button, over the navigator that holds
 // context. The same message already open is not shown twice.
-void alertStoreProblem(QWidget* context, const QString& message);
+void alertProblem(QWidget* context, const QString& message);
 
 // Starts writing list at once, so a load started after this call sees it, and returns without
 // waiting. When the disk refuses the write, the store shows what is really stored again; the set
