@@ -4,6 +4,7 @@
 // rest). Prints "BENCH <name> <value> <unit>" lines.
 #include "bench_app.h"
 #include "bench_support.h"
+#include "bench_timed_audio.h"
 #include "main.h"
 #include "platform/navigator.h"
 #include "platform/service_registry.h"
@@ -19,32 +20,6 @@ namespace {
 
 constexpr int kPresses = 100;
 
-// Notes when each sound was asked for, on one steady clock.
-class TimedAudio : public platform::AudioService {
-public:
-    explicit TimedAudio(const QElapsedTimer& clock) : clock_(clock) {}
-    std::shared_ptr<platform::AudioPlayer> createPlayer(const QString& identifier = {}) override {
-        return std::make_shared<Player>(*this, identifier);
-    }
-    std::vector<std::pair<double, QString>> requests; // (ms, sound)
-
-private:
-    class Player : public platform::AudioPlayer {
-    public:
-        Player(TimedAudio& audio, QString identifier)
-            : audio_(audio), identifier_(std::move(identifier)) {}
-        void play(const QString& name) override {
-            audio_.requests.emplace_back(bench::msSince(audio_.clock_), name);
-        }
-        QString identifier() const override { return identifier_; }
-
-    private:
-        TimedAudio& audio_;
-        QString identifier_;
-    };
-    const QElapsedTimer& clock_;
-};
-
 // Posts a key press and its release to whatever has the keyboard in window, as the window
 // system's events arrive: through the event queue.
 void postKey(QWidget* window, int key) {
@@ -53,12 +28,6 @@ void postKey(QWidget* window, int key) {
         target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QStringLiteral(" ")));
     QCoreApplication::postEvent(
         target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QStringLiteral(" ")));
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-    return values[at];
 }
 
 } // namespace
@@ -70,7 +39,7 @@ int main(int argc, char** argv) {
     clock.start();
     auto& registry = platform::services();
     registry.reset();
-    auto audio = std::make_shared<TimedAudio>(clock);
+    auto audio = std::make_shared<bench::TimedAudio>(clock);
     registry.audio = audio; // the window brings the real scheduler
     registry.consoleSink = [](const QString&) {};
     {
@@ -108,7 +77,7 @@ int main(int argc, char** argv) {
             bench::runFor(400);
         }
         std::fprintf(stderr, "%d presses\n", kPresses);
-        bench::report("key_to_first_click_ms_median", percentile(latencies, 0.5), "ms");
+        bench::report("key_to_first_click_ms_median", bench::percentile(latencies, 0.5), "ms");
         bench::report("key_to_first_click_ms_worst",
                       *std::max_element(latencies.begin(), latencies.end()), "ms");
     }

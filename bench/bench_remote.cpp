@@ -5,6 +5,7 @@
 // Prints "BENCH <name> <value> <unit>" lines.
 #include "bench_app.h"
 #include "bench_support.h"
+#include "bench_timed_audio.h"
 #include "platform/modal_dialog.h"
 #include "platform/navigator.h"
 #include "platform/remote_server.h"
@@ -23,38 +24,6 @@ constexpr int kPresses = 300;
 constexpr int kGapMs = 60;
 constexpr int kPageChanges = 40;
 
-// Notes when each sound was asked for, on one steady clock.
-class TimedAudio : public platform::AudioService {
-public:
-    explicit TimedAudio(const QElapsedTimer& clock) : clock_(clock) {}
-    std::shared_ptr<platform::AudioPlayer> createPlayer(const QString& identifier = {}) override {
-        return std::make_shared<Player>(*this, identifier);
-    }
-    std::vector<double> requestsMs;
-
-private:
-    class Player : public platform::AudioPlayer {
-    public:
-        Player(TimedAudio& audio, QString identifier)
-            : audio_(audio), identifier_(std::move(identifier)) {}
-        void play(const QString&) override {
-            audio_.requestsMs.push_back(bench::msSince(audio_.clock_));
-        }
-        QString identifier() const override { return identifier_; }
-
-    private:
-        TimedAudio& audio_;
-        QString identifier_;
-    };
-    const QElapsedTimer& clock_;
-};
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * double(values.size() - 1) + 0.5);
-    return values[at];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +33,7 @@ int main(int argc, char** argv) {
     clock.start();
     auto& registry = platform::services();
     registry.reset();
-    auto audio = std::make_shared<TimedAudio>(clock);
+    auto audio = std::make_shared<bench::TimedAudio>(clock);
     registry.audio = audio; // the window brings the real scheduler
     registry.consoleSink = [](const QString&) {};
     {
@@ -94,20 +63,21 @@ int main(int argc, char** argv) {
 
         std::vector<double> delays;
         for (int i = 0; i < kPresses; ++i) {
-            const std::size_t before = audio->requestsMs.size();
+            const std::size_t before = audio->requests.size();
             const double sentAt = bench::msSince(clock);
             phone.sendTextMessage(i % 2 ? QStringLiteral("fail") : QStringLiteral("pass"));
             phone.flush();
-            if (!bench::runUntil([&] { return audio->requestsMs.size() > before; }, 5000)) {
+            if (!bench::runUntil([&] { return audio->requests.size() > before; }, 5000)) {
                 std::fprintf(stderr, "press %d was not heard\n", i);
                 return 1;
             }
-            delays.push_back(audio->requestsMs[before] - sentAt);
+            delays.push_back(audio->requests[before].first - sentAt);
             bench::runFor(kGapMs);
         }
         std::fprintf(stderr, "%d presses: median %.2f ms, worst %.2f ms\n", kPresses,
-                     percentile(delays, 0.5), *std::max_element(delays.begin(), delays.end()));
-        bench::report("remote_action_ms", percentile(delays, 0.99), "ms");
+                     bench::percentile(delays, 0.5),
+                     *std::max_element(delays.begin(), delays.end()));
+        bench::report("remote_action_ms", bench::percentile(delays, 0.99), "ms");
 
         // The other way: from a press that changes the page (戻る, ルーレット画面 in turn) to the
         // phone holding the new page's state. Goal: within 100 ms.
@@ -137,7 +107,8 @@ int main(int argc, char** argv) {
             bench::runFor(400);
         }
         std::fprintf(stderr, "%d page changes: median %.2f ms, worst %.2f ms\n", kPageChanges,
-                     percentile(pushes, 0.5), *std::max_element(pushes.begin(), pushes.end()));
+                     bench::percentile(pushes, 0.5),
+                     *std::max_element(pushes.begin(), pushes.end()));
         bench::report("remote_state_push_ms_worst", *std::max_element(pushes.begin(), pushes.end()),
                       "ms");
         remote->turnOff();

@@ -51,16 +51,9 @@ void spins(const QStringList& paths) {
     bench::AppWindow app;
     auto* navigator = app.navigator;
 
-    auto set = std::make_shared<app::PhotoModel>(QStringLiteral("bench"), paths);
-    navigator->push(new app::SlideScreen(set));
-    bench::runUntil([&] { return !navigator->transitionAnimation(); });
-    bench::runFor(200);
-    bench::press(navigator->top(), QStringLiteral("ルーレット画面"));
-    auto* page = qobject_cast<app::RouletteScreen*>(navigator->top());
-    if (!page) {
-        std::fprintf(stderr, "the roulette did not open\n");
+    auto* page = bench::openRoulette(navigator, paths);
+    if (!page)
         return;
-    }
     bench::StepWatch steps(page->photoView(), *clock);
     bench::runFor(1000);
 

@@ -3,12 +3,19 @@
 #pragma once
 
 #include "bench_support.h"
+#include "model/photo_model.h"
+#include "platform/navigator.h"
 #include "platform/photo_view.h"
 #include "platform/scheduler.h"
+#include "ui/screens/roulette_screen.h"
+#include "ui/screens/slide_screen.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QStringList>
+#include <cstdio>
+#include <memory>
 
 #include <algorithm>
 #include <functional>
@@ -16,6 +23,20 @@
 #include <vector>
 
 namespace bench {
+
+// Opens the slideshow of a set made of paths, then its roulette, as a player does; null (and a
+// line on stderr) when the roulette did not open.
+inline app::RouletteScreen* openRoulette(platform::Navigator* navigator, const QStringList& paths) {
+    auto set = std::make_shared<app::PhotoModel>(QStringLiteral("bench"), paths);
+    navigator->push(new app::SlideScreen(set));
+    runUntil([&] { return !navigator->transitionAnimation(); });
+    runFor(200);
+    press(navigator->top(), QStringLiteral("ルーレット画面"));
+    auto* page = qobject_cast<app::RouletteScreen*>(navigator->top());
+    if (!page)
+        std::fprintf(stderr, "the roulette did not open\n");
+    return page;
+}
 
 // A step's photo counts as on time when it is painted within this long of the step.
 inline constexpr double kOnTimeMs = 20;
