@@ -62,15 +62,6 @@ QStringList cells(app::PhotoGrid* grid) {
     return names;
 }
 
-Sets stored(AppHarness& app) {
-    Sets sets;
-    for (const QString& text : app.storedPhotoTexts().value_or(QStringList())) {
-        auto set = app::stored_text::decode(text);
-        sets.emplace_back(set->title, set->photoPathList);
-    }
-    return sets;
-}
-
 // What a file manager's drag does to the widget under the pointer: it enters, moves, and drops.
 // Returns the action the page took (Qt::IgnoreAction when it refused the drop).
 struct DragOutcome {
@@ -323,7 +314,7 @@ private slots:
         files->open();
         QVERIFY(runEventsUntil([&] { return !app.store().writes.empty(); }));
         app.settle();
-        QCOMPARE(stored(app), (Sets{{"夏", QStringList{"/p/a.jpg"} + partyInOrder_}}));
+        QCOMPARE(app.storedPhotoSets(), (Sets{{"夏", QStringList{"/p/a.jpg"} + partyInOrder_}}));
         QCOMPARE(QString(app.top()->metaObject()->className()), "app::EditListScreen");
     }
 
@@ -339,7 +330,7 @@ private slots:
         click(findButton(page, "戻る"));
         app.settle();
         QVERIFY(app.store().writes.empty());
-        QCOMPARE(stored(app), (Sets{{"夏", {"/p/a.jpg"}}}));
+        QCOMPARE(app.storedPhotoSets(), (Sets{{"夏", {"/p/a.jpg"}}}));
     }
 
     // A folder of a thousand photos: every one listed in natural order, and the UI thread never
@@ -429,7 +420,7 @@ private slots:
         QVERIFY(app.store().writes.empty());
         click(findButton(page, "登録"));
         app.settle();
-        QCOMPARE(stored(app), (Sets{{"旅行", after}}));
+        QCOMPARE(app.storedPhotoSets(), (Sets{{"旅行", after}}));
     }
 
     // Without a mouse: the grid's current cell is pressed with Return or Space, and assistive

@@ -24,15 +24,6 @@ using Sets = std::vector<std::pair<QString, QStringList>>;
 namespace {
 const Sets kThree{{"夏", {"/p/a1.jpg", "/p/a2.jpg"}}, {"B", {"/p/b.jpg"}}, {"C", {}}};
 
-Sets stored(AppHarness& app) {
-    Sets sets;
-    for (const QString& text : app.storedPhotoTexts().value_or(QStringList())) {
-        auto set = app::stored_text::decode(text);
-        sets.emplace_back(set->title, set->photoPathList);
-    }
-    return sets;
-}
-
 // A harness whose store already holds sets, as an earlier run left them.
 std::unique_ptr<AppHarness> withSets(const Sets& sets) {
     auto app = std::make_unique<AppHarness>(QSize(1280, 800), false);
@@ -129,7 +120,7 @@ private slots:
         app->settle();
         Sets expected = kThree;
         expected.emplace_back(QString(), QStringList());
-        QCOMPARE(stored(*app), expected);
+        QCOMPARE(app->storedPhotoSets(), expected);
         auto* list = qobject_cast<app::EditListScreen*>(app->top());
         QVERIFY(list);
         QCOMPARE(list->list()->cards()->rowCount(), 4);
@@ -183,7 +174,7 @@ private slots:
         addPhoto(*app, "/p/dog.jpg");
         click(findButton(app->top(), "登録"));
         app->settle();
-        QCOMPARE(stored(*app), (Sets{{"A", {}}, {"犬 ", {"/p/dog.jpg", "/p/dog.jpg"}}}));
+        QCOMPARE(app->storedPhotoSets(), (Sets{{"A", {}}, {"犬 ", {"/p/dog.jpg", "/p/dog.jpg"}}}));
     }
 
     void aNameSetThroughTheAccessibilityInterfaceIsStored_data() {
@@ -226,7 +217,7 @@ private slots:
             expected[1].first = QStringLiteral("花火大会");
         else
             expected.emplace_back(QStringLiteral("花火大会"), QStringList());
-        QCOMPARE(stored(*app), expected);
+        QCOMPARE(app->storedPhotoSets(), expected);
     }
 
     void aTitleLongerThanALineEditsDefaultLimitIsKeptWhole() {
@@ -240,7 +231,7 @@ private slots:
         QTest::keyClicks(page->nameField(), "!");
         click(findButton(page, "登録"));
         app->settle();
-        QCOMPARE(stored(*app), (Sets{{longTitle + "!", {"/p/a.jpg"}}}));
+        QCOMPARE(app->storedPhotoSets(), (Sets{{longTitle + "!", {"/p/a.jpg"}}}));
     }
 
     void theNameLabelFloatsAboveTheFieldWhenFocusedOrFilled() {
@@ -345,7 +336,7 @@ private slots:
         app->settle();
         Sets expected = kThree;
         expected[1] = {"Bee", {}};
-        QCOMPARE(stored(*app), expected);
+        QCOMPARE(app->storedPhotoSets(), expected);
         auto* list = qobject_cast<app::EditListScreen*>(app->top());
         QCOMPARE(list->list()->cards()->card(1)->text(), QStringLiteral("Bee"));
     }
@@ -388,7 +379,7 @@ private slots:
         click(findButton(app->navigator()->openDialog(), "はい"));
         app->settle();
         QVERIFY(!app->navigator()->openDialog());
-        QCOMPARE(stored(*app), (Sets{kThree[1], kThree[2]}));
+        QCOMPARE(app->storedPhotoSets(), (Sets{kThree[1], kThree[2]}));
         QCOMPARE(qobject_cast<app::EditListScreen*>(app->top())->list()->cards()->rowCount(), 2);
     }
 
@@ -417,7 +408,7 @@ private slots:
         app.settle();
         Sets expected = kThree;
         expected.emplace_back(QString(), QStringList());
-        QCOMPARE(stored(app), expected);
+        QCOMPARE(app.storedPhotoSets(), expected);
         QVERIFY(qobject_cast<app::EditListScreen*>(app.top()));
     }
 

@@ -95,6 +95,15 @@ std::optional<QStringList> AppHarness::storedPhotoTexts() const {
     return store_->platformValue(app::SharedPreferencesUtil::kPhotoListKey);
 }
 
+std::vector<std::pair<QString, QStringList>> AppHarness::storedPhotoSets() const {
+    std::vector<std::pair<QString, QStringList>> sets;
+    for (const QString& text : storedPhotoTexts().value_or(QStringList())) {
+        auto set = app::stored_text::decode(text);
+        sets.emplace_back(set->title, set->photoPathList);
+    }
+    return sets;
+}
+
 void AppHarness::startApp() {
     app::registerPlugins();
     app::main();

@@ -77,6 +77,8 @@ public:
     void prefillPhotoSets(const std::vector<std::pair<QString, QStringList>>& sets);
     // The photo set texts that reached the platform (nothing when the key was never written).
     std::optional<QStringList> storedPhotoTexts() const;
+    // The same read back as records: (title, photo paths) in stored order.
+    std::vector<std::pair<QString, QStringList>> storedPhotoSets() const;
     QStringList& console() { return console_.lines; }
     QWidget* view() { return view_.get(); }
     platform::Navigator* navigator() { return navigator_; }
