@@ -8,7 +8,7 @@
 #include "bench_timed_audio.h"
 #include "platform/modal_dialog.h"
 #include "platform/navigator.h"
-#include "platform/remote_server.h"
+#include "platform/remote_control.h"
 #include "platform/service_registry.h"
 #include "ui/phone_remote.h"
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         remote->turnOn();
         if (platform::ModalDialog* overlay = navigator->openDialog())
             overlay->dismiss();
-        const QUrl page = remote->server().pageUrl();
+        const QUrl page = remote->server()->pageUrl();
         QWebSocket phone(QStringLiteral("http://127.0.0.1:%1").arg(page.port()));
         bool ready = false;
         QObject::connect(&phone, &QWebSocket::textMessageReceived,

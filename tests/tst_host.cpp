@@ -2,6 +2,7 @@
 #include "app_delegate.h"
 #include "main_window.h"
 #include "platform/lazy_audio.h"
+#include "platform/plugin_library.h"
 #include "platform/qt_file_dialog.h"
 #include "platform/sdl_audio.h"
 #include "platform/service_registry.h"
@@ -53,6 +54,19 @@ struct Copy {
     QProcess process;
     QByteArray out;
 };
+#ifdef Q_OS_LINUX
+// The libraries the dynamic loader maps for file at start, its own and theirs, by file name.
+QStringList librariesOf(const QString& file) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {file});
+    ldd.waitForFinished(20000);
+    QStringList names;
+    for (const QString& line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split('\n'))
+        names.append(line.trimmed().section(QLatin1Char(' '), 0, 0));
+    names.removeAll(QString());
+    return names;
+}
+#endif
 } // namespace
 
 class HostTest : public QObject {
@@ -146,6 +160,39 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // The program starts without the phone remote's network libraries, which only the remote's
+    // plug-in brings, when the remote is first turned on. The plug-in beside it does carry them,
+    // so the check can see them where they are.
+    void theProgramStartsWithoutTheRemotesNetworkLibraries() {
+#ifndef Q_OS_LINUX
+        QSKIP("ldd, which follows every library loaded at start, is a Linux tool");
+#else
+        const QStringList remoteOnly{
+            QStringLiteral("libQt6Network"), QStringLiteral("libQt6HttpServer"),
+            QStringLiteral("libQt6WebSockets"), QStringLiteral("libqrencode"),
+            QStringLiteral("libsnapwit_remote")};
+        const auto remoteLibraries = [&](const QStringList& libraries) {
+            QStringList out;
+            for (const QString& library : libraries) {
+                for (const QString& name : remoteOnly) {
+                    if (library.startsWith(name + QLatin1Char('.')))
+                        out.append(library);
+                }
+            }
+            return out;
+        };
+        const QStringList program = librariesOf(QStringLiteral(SNAPWIT_BINARY));
+        QVERIFY2(program.contains(QStringLiteral("libApp.so")) &&
+                     program.contains(QStringLiteral("libplatform.so")),
+                 qPrintable(program.join(' ')));
+        QVERIFY2(remoteLibraries(program).isEmpty(), qPrintable(program.join(' ')));
+
+        const QStringList plugin =
+            librariesOf(platform::pluginLibraryPath(QStringLiteral("snapwit_remote")) + ".so");
+        QCOMPARE(remoteLibraries(plugin).size(), 4);
+#endif
     }
 
     void aSecondStartBringsTheRunningWindowForwardAndEnds() {

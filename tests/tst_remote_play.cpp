@@ -2,9 +2,9 @@
 // address, the top page's actions reach the phone as they change, a phone's press does what the
 // button does, the connected mark, and a whole round played from a headless Chromium.
 #include "headless_browser.h"
+#include "phone_socket.h"
 #include "platform/modal_dialog.h"
-#include "platform/remote_server.h"
-#include "remote_rig.h"
+#include "platform/remote_control.h"
 #include "test_support.h"
 #include "ui/phone_remote.h"
 #include "ui/screens/home_screen.h"
@@ -52,7 +52,7 @@ void open(AppHarness& app, const QStringList& labels) {
 
 // Sends word from the phone and waits until the app has taken it.
 void send(app::PhoneRemote* remote, PhoneSocket& phone, AppHarness& app, const QString& word) {
-    QSignalSpy taken(&remote->server(), &platform::RemoteServer::actionRequested);
+    QSignalSpy taken(remote->server(), &platform::RemoteControl::actionRequested);
     phone.send(word);
     QVERIFY2(runEventsUntil([&] { return taken.count() == 1; }), qPrintable(word));
     app.settle();
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(remote->isOn());
         auto* overlay = qobject_cast<app::RemoteOverlay*>(app.navigator()->openDialog());
         QVERIFY(overlay);
-        const QString address = remote->server().pageUrl().toString();
+        const QString address = remote->server()->pageUrl().toString();
         QVERIFY(address.startsWith(QStringLiteral("http://127.0.0.1:")));
         const QStringList texts = visibleTexts(overlay);
         QVERIFY(texts.contains(QStringLiteral("スマホをリモコンにする")));
@@ -123,12 +123,12 @@ private slots:
         QVERIFY(!overlay->findChild<QLabel*>(QStringLiteral("RemoteOffline")));
         QCOMPARE(readQrCode(overlay), address);
 
-        const QString token = tokenOf(remote->server());
-        const quint16 port = remote->server().port();
+        const QString token = tokenOf(*remote->server());
+        const quint16 port = remote->server()->port();
         QVERIFY(app.console().contains(QStringLiteral("remote: listening on port %1").arg(port)));
 
-        PhoneSocket phone(remote->server());
-        QCOMPARE(remote->server().phoneCount(), 1);
+        PhoneSocket phone(*remote->server());
+        QCOMPARE(remote->server()->phoneCount(), 1);
         press(app, Qt::Key_Escape); // closes the overlay; the remote stays on
         QVERIFY(remote->isOn());
         press(app, Qt::Key_R);
@@ -144,16 +144,16 @@ private slots:
         app.settle();
         QVERIFY(remote->isOn());
         QVERIFY(qobject_cast<app::RemoteOverlay*>(app.navigator()->openDialog()));
-        QVERIFY(tokenOf(remote->server()) != token);
+        QVERIFY(tokenOf(*remote->server()) != token);
         // Once on, the button shows the same code again (for another phone): it never turns
         // the remote off.
-        const QString second = tokenOf(remote->server());
+        const QString second = tokenOf(*remote->server());
         press(app, Qt::Key_Escape);
         press(app, Qt::Key_F1);
         click(findButton(app.navigator()->openDialog(), QStringLiteral("スマホをリモコンにする")));
         app.settle();
         QVERIFY(remote->isOn());
-        QCOMPARE(tokenOf(remote->server()), second);
+        QCOMPARE(tokenOf(*remote->server()), second);
         QVERIFY(qobject_cast<app::RemoteOverlay*>(app.navigator()->openDialog()));
 
         for (const QString& line : app.console())
@@ -174,6 +174,57 @@ private slots:
         QCOMPARE(visibleTexts(dialog).value(0),
                  QStringLiteral("スマホのリモコンを始められませんでした。\n"
                                 "ネットワークの設定を確かめて、もう一度 R を押してください。"));
+    }
+
+    void aRemoteThatCannotLoadIsSaid_data() {
+        QTest::addColumn<QString>("library");
+        QTest::newRow("no such library") << QStringLiteral("snapwit_no_such_remote");
+        QTest::newRow("a library without the remote's entry") << QStringLiteral("snapwit_audio");
+    }
+    // The remote's plug-in cannot be loaded: R says why on screen and in the console, nothing
+    // listens, the dialog's OK closes it, and the roulette beneath plays as before. R again tries
+    // again.
+    void aRemoteThatCannotLoadIsSaid() {
+        QFETCH(QString, library);
+        AppHarness app;
+        app::PhoneRemote* remote = remoteOf(app);
+        remote->setPluginLoader([library] { return platform::loadRemotePlugin(library); });
+        open(app, {QStringLiteral("サンプルセット"), QStringLiteral("ルーレット画面")});
+        QWidget* roulette = app.top();
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            press(app, Qt::Key_R);
+            QVERIFY(!remote->isOn());
+            QVERIFY(!remote->server());
+            const QString line = app.console().last();
+            QVERIFY2(line.startsWith(QStringLiteral("remote: could not be loaded (")) &&
+                         line.contains(library),
+                     qPrintable(line));
+            platform::ModalDialog* dialog = app.navigator()->openDialog();
+            QVERIFY(dialog);
+            QVERIFY(!qobject_cast<app::RemoteOverlay*>(dialog));
+            const QString text = visibleTexts(dialog).value(0);
+            QVERIFY2(text.startsWith(QStringLiteral("スマホのリモコンを始められませんでした。\n"
+                                                    "リモコンの部品を読み込めませんでした。"
+                                                    "アプリを入れ直してください。\n（")) &&
+                         text.contains(library),
+                     qPrintable(text));
+            click(findButton(dialog, QStringLiteral("OK")));
+            app.settle();
+            QVERIFY(!app.navigator()->openDialog());
+        }
+
+        QCOMPARE(app.top(), roulette);
+        click(findButton(app.top(), QStringLiteral("スタート")));
+        app.advance(1000);
+        click(findButton(app.top(), QStringLiteral("ストップ")));
+        app.advance(6000);
+        click(findButton(app.top(), QStringLiteral("合格")));
+        app.settle();
+        const QStringList sounds = soundsOf(app.audio().played);
+        QVERIFY2(sounds.filter(QStringLiteral("sounds/po.mp3")).size() >= 5 &&
+                     sounds.last().endsWith(QStringLiteral("sounds/migoto.mp3")),
+                 qPrintable(sounds.join('\n')));
     }
 
     void overlayClosesOnAnyKeyOrClick_data() {
@@ -223,7 +274,7 @@ private slots:
         app::PhoneRemote* remote = remoteOf(app);
         remote->turnOn();
         press(app, Qt::Key_Escape);
-        PhoneSocket phone(remote->server());
+        PhoneSocket phone(*remote->server());
         QCOMPARE(phone.lastTitle(), QStringLiteral("写真で一言・ルーレットソフト"));
 
         struct Step {
@@ -245,7 +296,7 @@ private slots:
         for (const Step& step : steps) {
             click(findButton(app.top(), step.click));
             // Handed to the server before the click returned.
-            QCOMPARE(remote->server().state().actions.size(), std::size_t(step.buttons.size()));
+            QCOMPARE(remote->server()->state().actions.size(), std::size_t(step.buttons.size()));
             app.settle();
             QVERIFY2(runEventsUntil([&] { return phone.lastButtons() == step.buttons; }),
                      qPrintable(phone.lastButtons().join(' ')));
@@ -279,7 +330,7 @@ private slots:
             press(app, Qt::Key_Escape);
             std::unique_ptr<PhoneSocket> phone;
             if (fromPhone)
-                phone = std::make_unique<PhoneSocket>(remote->server());
+                phone = std::make_unique<PhoneSocket>(*remote->server());
             open(app, {QStringLiteral("サンプルセット"), QStringLiteral("ルーレット画面")});
             const auto act = [&](const QString& word, const QString& label) {
                 if (fromPhone)
@@ -332,7 +383,7 @@ private slots:
         open(app, {QStringLiteral("サンプルセット"), QStringLiteral("ルーレット画面")});
         remote->turnOn();
         press(app, Qt::Key_Escape);
-        auto phone = std::make_unique<PhoneSocket>(remote->server());
+        auto phone = std::make_unique<PhoneSocket>(*remote->server());
         QWidget* roulette = app.top();
         if (situation == QStringLiteral("slowing")) {
             click(findButton(roulette, QStringLiteral("スタート")));
@@ -347,7 +398,7 @@ private slots:
         } else if (situation == QStringLiteral("overlay")) {
             remote->turnOff();
             remote->turnOn();
-            phone = std::make_unique<PhoneSocket>(remote->server());
+            phone = std::make_unique<PhoneSocket>(*remote->server());
         }
         const std::size_t heard = app.audio().played.size();
         send(remote, *phone, app, word);
@@ -368,7 +419,7 @@ private slots:
         QCOMPARE(mark->accessibleName(), QStringLiteral("スマホ接続中"));
         remote->turnOn();
         press(app, Qt::Key_Escape);
-        auto phone = std::make_unique<PhoneSocket>(remote->server());
+        auto phone = std::make_unique<PhoneSocket>(*remote->server());
         QVERIFY(!mark->isVisible()); // home is no play page
         open(app, {QStringLiteral("サンプルセット")});
         QVERIFY(mark->isVisible());
@@ -382,7 +433,7 @@ private slots:
 
         phone->socket().close();
         QVERIFY(runEventsUntil([&] { return !mark->isVisible(); }));
-        phone = std::make_unique<PhoneSocket>(remote->server());
+        phone = std::make_unique<PhoneSocket>(*remote->server());
         QVERIFY(runEventsUntil([&] { return mark->isVisible(); }));
         remote->turnOff();
         QVERIFY(!mark->isVisible());
@@ -453,7 +504,7 @@ private slots:
             QStringLiteral(" === 'スライドスタート 全写真を表示 ルーレット画面 戻る'")));
         QCOMPARE(app.audio().played.size(), beforePass + 1);
         QVERIFY(app.console().contains(
-            QStringLiteral("remote: listening on port %1").arg(remote->server().port())));
+            QStringLiteral("remote: listening on port %1").arg(remote->server()->port())));
     }
 };
 

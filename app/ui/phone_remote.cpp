@@ -3,7 +3,6 @@
 #include "platform/console.h"
 #include "platform/modal_dialog.h"
 #include "platform/navigator.h"
-#include "platform/remote_server.h"
 #include "platform/service_registry.h"
 #include "ui/page_actions.h"
 #include "ui/party_keys.h"
@@ -25,19 +24,12 @@ const QString kLoopback = QStringLiteral("127.0.0.1");
 
 PhoneRemote::PhoneRemote(platform::Navigator* navigator, PageActionTable* table, PartyKeys* keys)
     : QObject(navigator), navigator_(navigator), table_(table), keys_(keys),
-      server_(std::make_unique<platform::RemoteServer>(platform::services().registeredScheduler())),
+      loader_([] { return platform::loadRemotePlugin(QStringLiteral("snapwit_remote")); }),
       mark_(new QLabel(kMarkText, navigator)) {
-    // The page asks for this face only for text that the phone's own Japanese faces lack.
-    server_->addPageFile(QStringLiteral("font.otf"),
-                         QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"),
-                         QByteArrayLiteral("font/otf"));
     connect(table_, &PageActionTable::changed, this, [this] {
         pushState();
         updateMark();
     });
-    connect(server_.get(), &platform::RemoteServer::actionRequested, this, &PhoneRemote::act);
-    connect(server_.get(), &platform::RemoteServer::phoneCountChanged, this,
-            &PhoneRemote::updateMark);
     connect(navigator, &platform::Navigator::transitionFinished, this, &PhoneRemote::updateMark);
     if (keys) {
         // The key turns the remote on and off; the key list's button only ever turns it on, or
@@ -68,7 +60,32 @@ PhoneRemote* PhoneRemote::of(const QWidget* context) {
 }
 
 bool PhoneRemote::isOn() const {
-    return server_->isRunning();
+    return server_ && server_->isRunning();
+}
+
+bool PhoneRemote::makeServer() {
+    if (server_)
+        return true;
+    platform::RemotePluginLoad load = loader_ ? loader_() : platform::RemotePluginLoad{};
+    if (!load.plugin) {
+        platform::printLine(QStringLiteral("remote: could not be loaded (%1)").arg(load.error));
+        // Only the remote is missing: the host is told why, and the game goes on without it.
+        alertProblem(navigator_, QStringLiteral("スマホのリモコンを始められませんでした。\n"
+                                                "リモコンの部品を読み込めませんでした。"
+                                                "アプリを入れ直してください。\n（%1）")
+                                     .arg(load.error));
+        return false;
+    }
+    plugin_ = std::move(load.plugin);
+    server_ = plugin_->createServer(platform::services().registeredScheduler());
+    // The page asks for this face only for text that the phone's own Japanese faces lack.
+    server_->addPageFile(QStringLiteral("font.otf"),
+                         QStringLiteral(":/assets/fonts/NotoSansJP-Bold.otf"),
+                         QByteArrayLiteral("font/otf"));
+    connect(server_.get(), &platform::RemoteControl::actionRequested, this, &PhoneRemote::act);
+    connect(server_.get(), &platform::RemoteControl::phoneCountChanged, this,
+            &PhoneRemote::updateMark);
+    return true;
 }
 
 void PhoneRemote::toggle() {
@@ -79,12 +96,12 @@ void PhoneRemote::toggle() {
 }
 
 void PhoneRemote::turnOn() {
-    if (isOn() || !navigator_)
+    if (isOn() || !navigator_ || !makeServer())
         return;
     QString address = listenAddress_;
     offline_ = false;
     if (address.isEmpty()) {
-        address = platform::RemoteServer::localNetworkAddress();
+        address = plugin_->localNetworkAddress();
         // Without a network the remote still works from this machine's own browser, and the
         // overlay says why a phone cannot reach it.
         offline_ = address.isEmpty();
@@ -109,7 +126,9 @@ void PhoneRemote::showCode() {
     }
     if (!navigator_ || (overlay_ && overlay_->isOpen()))
         return;
-    overlay_ = new RemoteOverlay(navigator_, server_->pageUrl(), offline_);
+    const QUrl address = server_->pageUrl();
+    overlay_ =
+        new RemoteOverlay(navigator_, address, plugin_->qrCodeImage(address.toEncoded()), offline_);
     overlay_->open();
 }
 

@@ -1,7 +1,9 @@
 // PhoneRemote: a phone's browser as the remote. The R key turns it on and off; while on, the
 // server is handed the top page's actions at every change and the phones' presses trigger them.
+// The server comes from the remote's plug-in, loaded the first time the remote is turned on.
 #pragma once
 
+#include "platform/remote_control.h"
 #include "ui/widgets/remote_overlay.h"
 
 #include <QObject>
@@ -14,7 +16,6 @@ class QWidget;
 
 namespace platform {
 class Navigator;
-class RemoteServer;
 } // namespace platform
 
 namespace app {
@@ -44,7 +45,12 @@ public:
     // network. Tests keep it on 127.0.0.1.
     void setListenAddress(const QString& address) { listenAddress_ = address; }
 
-    platform::RemoteServer& server() const { return *server_; }
+    // Where the plug-in comes from: by default the library beside the platform's. Takes effect
+    // on the next time the remote is turned on while no plug-in is loaded yet.
+    void setPluginLoader(platform::RemotePluginLoader loader) { loader_ = std::move(loader); }
+
+    // The server, from the first time the remote was turned on; null before.
+    platform::RemoteControl* server() const { return server_.get(); }
     RemoteOverlay* overlay() const { return overlay_; }
     // The small mark on the play pages while a phone is connected.
     QLabel* connectedMark() const { return mark_; }
@@ -53,6 +59,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Loads the plug-in and makes the server, once; on failure the host is told why.
+    bool makeServer();
     void pushState();
     void act(const QString& id);
     void updateMark();
@@ -60,7 +68,9 @@ private:
     QPointer<platform::Navigator> navigator_;
     PageActionTable* table_;
     PartyKeys* keys_;
-    std::unique_ptr<platform::RemoteServer> server_;
+    platform::RemotePluginLoader loader_;
+    std::shared_ptr<platform::RemotePlugin> plugin_;
+    std::unique_ptr<platform::RemoteControl> server_;
     QPointer<RemoteOverlay> overlay_;
     QLabel* mark_;
     QString listenAddress_;

@@ -1,12 +1,8 @@
 #include "platform/lazy_audio.h"
 
 #include "platform/console.h"
+#include "platform/plugin_library.h"
 #include "platform/silent_audio_service.h"
-
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <dlfcn.h>
 
 namespace platform {
 
@@ -27,20 +23,14 @@ void LazyAudioService::load() {
 }
 
 std::shared_ptr<AudioService> LazyAudioService::loadPlugin(const QString& baseName) {
-    // The plug-in is installed beside this library, in the build tree, the package and the
-    // app bundle alike.
-    Dl_info info{};
-    QString folder;
-    if (dladdr(reinterpret_cast<void*>(&LazyAudioService::loadPlugin), &info) && info.dli_fname)
-        folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    QLibrary library(folder + QStringLiteral("/lib") + baseName);
-    library.setLoadHints(QLibrary::PreventUnloadHint);
+    QString error;
     using Entry = AudioService* (*)();
-    auto entry = reinterpret_cast<Entry>(library.resolve("snapwit_create_audio_service"));
+    auto entry =
+        reinterpret_cast<Entry>(pluginEntry(baseName, "snapwit_create_audio_service", error));
     if (!entry) {
         printLine(QStringLiteral("The sound layer could not be loaded (%1): the game goes on "
                                  "without sound")
-                      .arg(library.errorString()));
+                      .arg(error));
         return std::make_shared<SilentAudioService>();
     }
     return std::shared_ptr<AudioService>(entry());

@@ -38,7 +38,8 @@ private:
     RemoteServer* owner_;
 };
 
-RemoteServer::RemoteServer(Scheduler& clock, QObject* parent) : QObject(parent), clock_(clock) {
+RemoteServer::RemoteServer(Scheduler& clock, QObject* parent)
+    : RemoteControl(parent), clock_(clock) {
     addPageFile(QStringLiteral(""), QStringLiteral(":/remote_page/index.html"),
                 QByteArrayLiteral("text/html; charset=utf-8"));
     addPageFile(QStringLiteral("remote.js"), QStringLiteral(":/remote_page/remote.js"),

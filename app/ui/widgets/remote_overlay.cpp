@@ -1,6 +1,5 @@
 #include "ui/widgets/remote_overlay.h"
 
-#include "platform/qr_code.h"
 #include "ui/theme.h"
 
 #include <QKeyEvent>
@@ -22,8 +21,9 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 } // namespace
 
-RemoteOverlay::RemoteOverlay(QWidget* context, const QUrl& address, bool offline)
-    : platform::ModalDialog(context, true), modules_(platform::qrCodeImage(address.toEncoded())),
+RemoteOverlay::RemoteOverlay(QWidget* context, const QUrl& address, const QImage& code,
+                             bool offline)
+    : platform::ModalDialog(context, true), modules_(code),
       title_(plainLabel(QStringLiteral("スマホをリモコンにする"), card())),
       code_(new QLabel(card())),
       hint_(plainLabel(QStringLiteral("スマホのカメラで読み取ってください"), card())),

@@ -14,9 +14,9 @@ namespace app {
 class RemoteOverlay : public platform::ModalDialog {
     Q_OBJECT
 public:
-    // offline: this machine has no network a phone could share, so the address is its own
-    // loopback; the overlay says so.
-    RemoteOverlay(QWidget* context, const QUrl& address, bool offline);
+    // code: the address's QR code, one pixel a module. offline: this machine has no network a
+    // phone could share, so the address is its own loopback; the overlay says so.
+    RemoteOverlay(QWidget* context, const QUrl& address, const QImage& code, bool offline);
 
     QLabel* code() const { return code_; }
     QLabel* address() const { return address_; }

@@ -2,6 +2,8 @@
 // texts the app sends back, and the token check.
 #pragma once
 
+#include "platform/remote_state.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,21 +24,6 @@ inline const QStringList kActionWords{QStringLiteral("main"),     QStringLiteral
 inline constexpr qsizetype kMaxMessageBytes = 1024;
 inline constexpr int kMaxMessagesPerSecond = 20;
 inline constexpr int kMaxPhones = 2;
-
-// One button of the page on top, as it shows now.
-struct Action {
-    QString id;
-    QString label;
-    bool enabled = false;
-    bool operator==(const Action&) const = default;
-};
-
-// What the phone shows: the title of the page on top and its buttons in order.
-struct State {
-    QString title;
-    std::vector<Action> actions;
-    bool operator==(const State&) const = default;
-};
 
 // {"type":"state","title":...,"actions":[{"id","label","enabled"}...]}
 QByteArray stateMessage(const State& state);

@@ -1,13 +1,12 @@
-// The phone remote's server: serves the embedded remote page and its WebSocket to holders of the
-// token, pushes the state it is handed and reports the actions phones ask for. It knows no
-// screen.
+// RemoteServer: the phone remote's server on Qt HTTP Server and Qt WebSockets, inside the
+// remote's plug-in. It serves the embedded remote page and its WebSocket to holders of the token,
+// pushes the state it is handed and reports the actions phones ask for. It knows no screen.
 #pragma once
 
+#include "platform/remote_control.h"
 #include "platform/remote_protocol.h"
-#include "platform/scheduler.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <map>
@@ -21,47 +20,35 @@ class QWebSocket;
 
 namespace platform {
 
-class RemoteServer : public QObject {
+class RemoteServer : public RemoteControl {
     Q_OBJECT
 public:
     // clock: the time of the message-rate limit and of the keep-alive pings.
     explicit RemoteServer(Scheduler& clock, QObject* parent = nullptr);
     ~RemoteServer() override;
 
-    // Adds a file that the page may load, under /<token>/name, from a Qt resource.
     void addPageFile(const QString& name, const QString& resourcePath,
-                     const QByteArray& contentType);
+                     const QByteArray& contentType) override;
 
     // This machine's IPv4 address on the local network (of an interface that is up and not a
     // loopback, Wi-Fi before a cable before a tunnel), or an empty string when it has none.
     static QString localNetworkAddress();
 
-    // Listens on address (an IPv4 address's text; port 0: any free port) with a fresh token and
-    // writes one console line with the port. Returns false, with a console line, when the port
-    // cannot be opened.
-    bool start(const QString& address, quint16 port = 0);
-    // Closes every connection and the port; the token is forgotten.
-    void stop();
-    bool isRunning() const { return running_; }
+    bool start(const QString& address, quint16 port = 0) override;
+    void stop() override;
+    bool isRunning() const override { return running_; }
 
-    quint16 port() const { return port_; }
-    // The page's address, token included: what the QR code holds.
-    QUrl pageUrl() const;
-    int phoneCount() const { return static_cast<int>(phones_.size()); }
+    quint16 port() const override { return port_; }
+    QUrl pageUrl() const override;
+    int phoneCount() const override { return static_cast<int>(phones_.size()); }
 
-    // What the phones show; sent to each of them at once when it differs from the last one.
-    void setState(remote::State state);
-    const remote::State& state() const { return state_; }
+    void setState(remote::State state) override;
+    const remote::State& state() const override { return state_; }
 
     // Keep-alive: a phone that answers no ping within this time is taken for gone (a phone
     // whose Wi-Fi dropped leaves a connection that never closes by itself).
     static constexpr Micros kPingInterval = std::chrono::seconds(5);
     static constexpr Micros kSilenceLimit = std::chrono::seconds(15);
-
-signals:
-    // A phone asked for the action id (one of the remote's words).
-    void actionRequested(const QString& id);
-    void phoneCountChanged(int count);
 
 private:
     class Http;
