@@ -414,10 +414,10 @@ private slots:
     void connectedMark() {
         AppHarness app;
         app::PhoneRemote* remote = remoteOf(app);
+        remote->turnOn();
         QLabel* mark = remote->connectedMark();
         QCOMPARE(mark->text(), QStringLiteral("スマホ接続中"));
         QCOMPARE(mark->accessibleName(), QStringLiteral("スマホ接続中"));
-        remote->turnOn();
         press(app, Qt::Key_Escape);
         auto phone = std::make_unique<PhoneSocket>(*remote->server());
         QVERIFY(!mark->isVisible()); // home is no play page

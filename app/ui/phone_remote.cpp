@@ -24,8 +24,7 @@ const QString kLoopback = QStringLiteral("127.0.0.1");
 
 PhoneRemote::PhoneRemote(platform::Navigator* navigator, PageActionTable* table, PartyKeys* keys)
     : QObject(navigator), navigator_(navigator), table_(table), keys_(keys),
-      loader_([] { return platform::loadRemotePlugin(QStringLiteral("snapwit_remote")); }),
-      mark_(new QLabel(kMarkText, navigator)) {
+      loader_([] { return platform::loadRemotePlugin(QStringLiteral("snapwit_remote")); }) {
     connect(table_, &PageActionTable::changed, this, [this] {
         pushState();
         updateMark();
@@ -40,14 +39,6 @@ PhoneRemote::PhoneRemote(platform::Navigator* navigator, PageActionTable* table,
             [this] { toggle(); });
     }
 
-    mark_->setObjectName(QStringLiteral("PhoneConnectedMark"));
-    mark_->setAccessibleName(kMarkText);
-    mark_->setTextFormat(Qt::PlainText);
-    // A mark, not a control: clicks go to the page beneath.
-    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mark_->setStyleSheet(QStringLiteral("color: white; background: rgba(76,175,80,200);"
-                                        " padding: 2px 10px; border-radius: 8px;"));
-    mark_->hide();
     navigator->installEventFilter(this);
 }
 
@@ -85,6 +76,17 @@ bool PhoneRemote::makeServer() {
     connect(server_.get(), &platform::RemoteControl::actionRequested, this, &PhoneRemote::act);
     connect(server_.get(), &platform::RemoteControl::phoneCountChanged, this,
             &PhoneRemote::updateMark);
+    // Made with the server, not at start: a style sheet costs the first frame a millisecond or
+    // two.
+    mark_ = new QLabel(kMarkText, navigator_);
+    mark_->setObjectName(QStringLiteral("PhoneConnectedMark"));
+    mark_->setAccessibleName(kMarkText);
+    mark_->setTextFormat(Qt::PlainText);
+    // A mark, not a control: clicks go to the page beneath.
+    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_->setStyleSheet(QStringLiteral("color: white; background: rgba(76,175,80,200);"
+                                        " padding: 2px 10px; border-radius: 8px;"));
+    mark_->hide();
     return true;
 }
 
@@ -180,7 +182,8 @@ void PhoneRemote::updateMark() {
         mark_->move(w - mark_->width() - margin, navigator_->height() - mark_->height() - margin);
         mark_->raise();
     }
-    mark_->setVisible(show);
+    if (mark_)
+        mark_->setVisible(show);
 }
 
 bool PhoneRemote::eventFilter(QObject* watched, QEvent* event) {

@@ -6,12 +6,12 @@
 #include "platform/remote_control.h"
 #include "ui/widgets/remote_overlay.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
-class QLabel;
 class QWidget;
 
 namespace platform {
@@ -52,7 +52,7 @@ public:
     // The server, from the first time the remote was turned on; null before.
     platform::RemoteControl* server() const { return server_.get(); }
     RemoteOverlay* overlay() const { return overlay_; }
-    // The small mark on the play pages while a phone is connected.
+    // The small mark on the play pages while a phone is connected; made with the server.
     QLabel* connectedMark() const { return mark_; }
 
 protected:
@@ -72,7 +72,7 @@ private:
     std::shared_ptr<platform::RemotePlugin> plugin_;
     std::unique_ptr<platform::RemoteControl> server_;
     QPointer<RemoteOverlay> overlay_;
-    QLabel* mark_;
+    QPointer<QLabel> mark_;
     QString listenAddress_;
     bool offline_ = false; // listening on the loopback, for want of a network
 };
