@@ -5,7 +5,7 @@
 #include "platform/plugin_names.h"
 #include "platform/service_registry.h"
 #include "ui/keyboard_activation.h"
-#include "ui/page_actions.h"
+#include "ui/page_action_table.h"
 #include "ui/party_keys.h"
 #include "ui/phone_remote.h"
 #include "ui/screens/edit_list_screen.h"

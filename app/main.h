@@ -2,7 +2,6 @@
 #pragma once
 
 #include "platform/navigator.h"
-#include "ui/theme.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,14 +27,6 @@ public:
 // The app side of the plug-in registration, run before main: file-open dialog, path provider,
 // preference store. A failure is logged to the console and skipped.
 void registerPlugins();
-
-// Made first thing by the program, before the application object: reads what the first frame
-// needs in the background until the UI takes it over or the program leaves the scope, early
-// exits included.
-class WarmUp {
-private:
-    theme::FontReadAhead fonts_;
-};
 
 // Starts the UI with MyApp as the root, inside the view the host registered.
 void main();

@@ -5,7 +5,7 @@
 #include "platform/image_pipeline.h"
 #include "platform/local_file_system.h"
 #include "platform/navigator.h"
-#include "platform/scheduler.h"
+#include "platform/real_scheduler.h"
 #include "platform/service_registry.h"
 #include "platform/silent_audio_service.h"
 

@@ -8,7 +8,7 @@
 #include "main.h"
 #include "platform/navigator.h"
 #include "platform/service_registry.h"
-#include "ui/page_actions.h"
+#include "ui/page_action_table.h"
 
 #include <QApplication>
 #include <QKeyEvent>

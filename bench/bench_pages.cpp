@@ -31,6 +31,10 @@ class Tour {
 public:
     explicit Tour(platform::Navigator* navigator) : navigator_(navigator) {}
 
+    // While warming up, each roulette visit also waits until the whole set it prepares ahead is
+    // decoded, so that the cache is as full as the tour ever makes it before memory is measured.
+    void setWaitForPreparedSets(bool wait) { waitForPreparedSets_ = wait; }
+
     // One navigation: shows the photos of the page on top, then leaves it.
     bool step() {
         QWidget* page = navigator_->top();
@@ -46,6 +50,8 @@ public:
             if (!bench::press(roulette, QStringLiteral("スタート")) ||
                 !bench::runUntil([&] { return roulette->photoView()->isShowingImage(); }))
                 return false;
+            if (waitForPreparedSets_)
+                waitForDecodesToStop();
             return bench::press(roulette, QStringLiteral("戻る"));
         }
         if (auto* all = qobject_cast<app::AllImagesScreen*>(page)) {
@@ -58,6 +64,16 @@ public:
     }
 
 private:
+    static void waitForDecodesToStop() {
+        auto& pipeline = platform::services().registeredImagePipeline();
+        for (int quiet = 0; quiet < 30000; quiet += 250) {
+            const qint64 started = pipeline.decodesStarted();
+            bench::runFor(250);
+            if (pipeline.decodesStarted() == started)
+                return;
+        }
+    }
+
     static bool visibleShown(app::PhotoGrid* grid) {
         const int cell = std::max(1, grid->cellSize());
         const int top = grid->verticalScrollBar()->value();
@@ -71,6 +87,7 @@ private:
 
     platform::Navigator* navigator_;
     bool toRoulette_ = false;
+    bool waitForPreparedSets_ = false;
 };
 
 // Resident memory once every run left behind has ended.
@@ -89,13 +106,18 @@ void hiddenPages(const QStringList& paths) {
     navigator->push(new app::SlideScreen(std::make_shared<app::PhotoModel>("bench", paths)));
 
     Tour tour(navigator);
-    // Warm-up: every photo the tour shows is decoded and cached, and Qt's own caches are full.
+    // Warm-up: every photo the tour shows or prepares is decoded and cached, and Qt's own caches
+    // are full.
+    tour.setWaitForPreparedSets(true);
     for (int i = 0; i < 60; ++i)
         if (!tour.step()) {
             std::fprintf(stderr, "the tour stopped at warm-up step %d\n", i);
             return;
         }
+    tour.setWaitForPreparedSets(false);
+    auto& pipeline = platform::services().registeredImagePipeline();
     const qint64 before = settledRssKb();
+    const qint64 cacheBefore = pipeline.cacheBytes();
     const int pagesBefore = navigator->depth();
     QElapsedTimer timer;
     timer.start();
@@ -107,8 +129,11 @@ void hiddenPages(const QStringList& paths) {
     const double tourSeconds = double(timer.elapsed()) / 1000;
     const qint64 after = settledRssKb();
     const int added = navigator->depth() - pagesBefore;
-    std::fprintf(stderr, "%d pages added in %.1f s; resident %.1f MB before, %.1f MB after\n",
-                 added, tourSeconds, double(before) / 1024, double(after) / 1024);
+    std::fprintf(stderr,
+                 "%d pages added in %.1f s; resident %.1f MB before, %.1f MB after; decoded photos "
+                 "cached %.1f MB before, %.1f MB after\n",
+                 added, tourSeconds, double(before) / 1024, double(after) / 1024,
+                 double(cacheBefore) / (1 << 20), double(pipeline.cacheBytes()) / (1 << 20));
     bench::report("hidden_page_kb", double(after - before) / added, "KB");
 }
 

@@ -6,7 +6,7 @@
 #include "model/photo_model.h"
 #include "platform/navigator.h"
 #include "platform/photo_view.h"
-#include "platform/scheduler.h"
+#include "platform/real_scheduler.h"
 #include "ui/screens/roulette_screen.h"
 #include "ui/screens/slide_screen.h"
 

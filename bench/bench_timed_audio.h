@@ -3,7 +3,7 @@
 #pragma once
 
 #include "bench_support.h"
-#include "platform/services.h"
+#include "platform/audio_service.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The snapwit program: the application object, the main window, and a clean end on a
 // termination request.
 #include "app/main.h"
+#include "app/warm_up.h"
 #include "app_delegate.h"
 #include "main_window.h"
 #include "single_instance.h"

@@ -8,6 +8,7 @@
 #include "platform/local_file_system.h"
 #include "platform/plugin_names.h"
 #include "platform/qt_file_dialog.h"
+#include "platform/real_scheduler.h"
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
 #include "platform/temp_path_provider.h"

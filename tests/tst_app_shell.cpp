@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 #include "util/back_animation.h"
 #include "util/number_text.h"
+#include "warm_up.h"
 
 #include <QLabel>
 #include <QProcess>

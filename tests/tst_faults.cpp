@@ -10,7 +10,7 @@
 #include "ui/screens/edit_list_screen.h"
 #include "ui/screens/edit_screen.h"
 #include "ui/theme.h"
-#include "ui/widgets/set_card_list.h"
+#include "ui/widgets/set_card.h"
 #include "util/shared_preferences_utils.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // pointer that hides in fullscreen, the key help, and the places keys must stay out of.
 #include "platform/modal_dialog.h"
 #include "test_support.h"
-#include "ui/page_actions.h"
+#include "ui/page_action_table.h"
 #include "ui/party_keys.h"
 #include "ui/screens/all_images_screen.h"
 #include "ui/screens/edit_list_screen.h"
@@ -13,7 +13,7 @@
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/edit_list.h"
 #include "ui/widgets/key_help_overlay.h"
-#include "ui/widgets/set_card_list.h"
+#include "ui/widgets/set_card.h"
 #include "ui/widgets/stored_set_list.h"
 
 #include <QApplication>

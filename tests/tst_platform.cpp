@@ -1,7 +1,7 @@
 // The platform basics: the virtual clock, waits in coroutines, and in-window dialogs.
 #include "platform/modal_dialog.h"
 #include "platform/navigator.h"
-#include "platform/scheduler.h"
+#include "platform/virtual_scheduler.h"
 #include "test_support.h"
 
 #include <QPointer>

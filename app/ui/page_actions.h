@@ -1,6 +1,6 @@
-// The actions of the page on top of the navigation stack, as one table that keys and remotes
-// use: each action is a button of the page, named by a fixed id, and triggering it is a click on
-// that button, so it has the same sounds and the same timeline.
+// PageActions: the actions one page declares, for keys and remotes (PageActionTable follows the
+// page on top): each action is a button of the page, named by a fixed id, and triggering it is a
+// click on that button, so it has the same sounds and the same timeline.
 #pragma once
 
 #include <QList>
@@ -11,10 +11,6 @@
 
 class QAbstractButton;
 class QWidget;
-
-namespace platform {
-class Navigator;
-}
 
 namespace app {
 
@@ -98,33 +94,6 @@ private:
     bool playPage_ = false;
     bool arrowsMoveFocus_ = false;
     bool editsText_ = false;
-};
-
-// The actions of whichever page is on top of a navigator; follows every push.
-class PageActionTable : public QObject {
-    Q_OBJECT
-public:
-    explicit PageActionTable(platform::Navigator* navigator);
-    // The table of the navigator that holds context (a page or the navigator itself).
-    static PageActionTable* of(const QWidget* context);
-
-    QWidget* page() const;
-    PageActions* pageActions() const;
-    QString title() const;
-    QList<PageAction> actions() const;
-    // What a click on the action's button does on the top page; false when the action is
-    // absent or disabled (and nothing happened).
-    bool trigger(const QString& id);
-
-signals:
-    // The top page changed, or its title, a label or an enabled state did.
-    void changed();
-
-private:
-    void follow(QWidget* page);
-
-    platform::Navigator* navigator_;
-    QPointer<PageActions> followed_;
 };
 
 } // namespace app

@@ -2,7 +2,7 @@
 
 #include "platform/navigator.h"
 #include "platform/service_registry.h"
-#include "ui/page_actions.h"
+#include "ui/page_action_table.h"
 #include "ui/widgets/color_button.h"
 #include "ui/widgets/key_help_overlay.h"
 

@@ -4,7 +4,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/navigator.h"
 #include "platform/service_registry.h"
-#include "ui/page_actions.h"
+#include "ui/page_action_table.h"
 #include "ui/party_keys.h"
 #include "ui/theme.h"
 #include "ui/widgets/key_help_overlay.h"

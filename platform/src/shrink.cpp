@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace platform {
 
@@ -93,83 +94,88 @@ int wholeFactor(QSize size, QSize shown) {
 
 namespace {
 
-// Where each source column's pixel goes: into target column first with weight, and what is
-// left of it into the next column.
-struct Span {
-    int first;
-    float weight;
+// The source pixels one target pixel covers along one axis, and the share of each in 256ths
+// (256 = all of it); the shares of a target pixel add up to 256 exactly.
+struct Taps {
+    std::vector<int> first;            // per target pixel, its first source pixel
+    std::vector<int> count;            // per target pixel, how many source pixels it covers
+    std::vector<std::uint16_t> weight; // per target pixel, count shares, one after another
+    std::vector<int> offset;           // per target pixel, where its shares start in weight
 };
 
-std::vector<Span> spans(int from, int to) {
-    auto out = std::vector<Span>(std::size_t(from));
+Taps tapsFor(int from, int to) {
+    Taps taps;
+    taps.first.resize(std::size_t(to));
+    taps.count.resize(std::size_t(to));
+    taps.offset.resize(std::size_t(to));
     const double step = double(from) / to; // source pixels per target pixel
-    for (int i = 0; i < from; ++i) {
-        const int first = std::min(to - 1, int(i / step));
-        const double end = (first + 1) * step;
-        out[std::size_t(i)] = {first, float(std::min(1.0, end - i))};
+    for (int t = 0; t < to; ++t) {
+        const double begin = t * step;
+        const double end = std::min(double(from), (t + 1) * step);
+        const int first = std::min(from - 1, int(begin));
+        const int last = std::min(from - 1, std::max(first, int(std::ceil(end)) - 1));
+        taps.first[std::size_t(t)] = first;
+        taps.count[std::size_t(t)] = last - first + 1;
+        taps.offset[std::size_t(t)] = int(taps.weight.size());
+        int given = 0;
+        for (int i = first; i <= last; ++i) {
+            const double covered = std::min(end, double(i + 1)) - std::max(begin, double(i));
+            const int share =
+                i == last ? 256 - given
+                          : std::clamp(int(std::lround(covered / step * 256)), 0, 256 - given);
+            taps.weight.push_back(std::uint16_t(share));
+            given += share;
+        }
     }
-    return out;
+    return taps;
 }
 
 // Area averaging from a premultiplied or opaque 32-bit image at most a few times larger than
-// size: each source row is spread over its columns, then over the one or two rows it covers.
+// size, in fixed point: the rows each target row covers are first added up a byte at a time
+// (a loop the compiler turns into vector instructions), then that one row is spread over the
+// target's columns. Each channel of the four is handled alike, whatever byte it sits in.
 QImage averageTo(const QImage& source, QSize size) {
     const int w = size.width();
     const int h = size.height();
     QImage out(size, source.format());
     if (out.isNull())
         return {};
-    const auto columns = spans(source.width(), w);
-    const auto rows = spans(source.height(), h);
-    const float area = float(source.width()) / float(w) * float(source.height()) / float(h);
-    std::vector<float> across(std::size_t(w) * 4);
-    std::vector<float> sums(std::size_t(w) * 4 * 2, 0.f); // the current target row and the next
-    int current = 0;
-    const auto write = [&](int y, const float* sum) {
-        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
-        for (int x = 0; x < w; ++x, sum += 4) {
-            const auto channel = [&](int c) {
-                return quint32(std::clamp(int(std::lround(sum[c] / area)), 0, 255));
-            };
-            const quint32 a = channel(0);
-            line[x] = (a << 24) | (std::min(a, channel(1)) << 16) | (std::min(a, channel(2)) << 8) |
-                      std::min(a, channel(3));
+    const Taps columns = tapsFor(source.width(), w);
+    const Taps rows = tapsFor(source.height(), h);
+    const std::size_t bytes = std::size_t(source.width()) * 4;
+    std::vector<std::uint16_t> column(bytes); // at most 255 × 256: fits 16 bits
+    for (int y = 0; y < h; ++y) {
+        std::fill(column.begin(), column.end(), 0);
+        const std::uint16_t* rowShare = &rows.weight[std::size_t(rows.offset[std::size_t(y)])];
+        for (int r = 0; r < rows.count[std::size_t(y)]; ++r) {
+            const uchar* line = source.constScanLine(rows.first[std::size_t(y)] + r);
+            const std::uint16_t share = rowShare[r];
+            std::uint16_t* sum = column.data();
+            for (std::size_t i = 0; i < bytes; ++i)
+                sum[i] = std::uint16_t(sum[i] + share * line[i]);
         }
-    };
-    for (int y = 0; y < source.height(); ++y) {
-        std::fill(across.begin(), across.end(), 0.f);
-        const auto* line = reinterpret_cast<const quint32*>(source.constScanLine(y));
-        for (int x = 0; x < source.width(); ++x) {
-            const quint32 p = line[x];
-            const float value[4] = {float(p >> 24), float((p >> 16) & 0xff), float((p >> 8) & 0xff),
-                                    float(p & 0xff)};
-            const Span& span = columns[std::size_t(x)];
-            float* first = &across[std::size_t(span.first) * 4];
-            for (int c = 0; c < 4; ++c)
-                first[c] += value[c] * span.weight;
-            if (span.weight < 1.f && span.first + 1 < w) {
-                float* next = first + 4;
+        uchar* target = out.scanLine(y);
+        for (int x = 0; x < w; ++x, target += 4) {
+            const std::uint16_t* sum = &column[std::size_t(columns.first[std::size_t(x)]) * 4];
+            const std::uint16_t* share =
+                &columns.weight[std::size_t(columns.offset[std::size_t(x)])];
+            std::uint32_t total[4] = {1u << 15, 1u << 15, 1u << 15, 1u << 15}; // rounds
+            for (int i = 0; i < columns.count[std::size_t(x)]; ++i, sum += 4)
                 for (int c = 0; c < 4; ++c)
-                    next[c] += value[c] * (1.f - span.weight);
+                    total[c] += std::uint32_t(share[i]) * sum[c];
+            for (int c = 0; c < 4; ++c)
+                target[c] = uchar(total[c] >> 16);
+        }
+        // Rounding may lift a premultiplied colour a step above its alpha.
+        if (source.format() == QImage::Format_ARGB32_Premultiplied) {
+            auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const quint32 p = line[x];
+                const quint32 a = p >> 24;
+                line[x] = (a << 24) | (std::min(a, (p >> 16) & 0xff) << 16) |
+                          (std::min(a, (p >> 8) & 0xff) << 8) | std::min(a, p & 0xff);
             }
         }
-        const Span& span = rows[std::size_t(y)];
-        while (current < span.first) { // a target row is complete
-            write(current, sums.data());
-            std::copy(sums.begin() + w * 4, sums.end(), sums.begin());
-            std::fill(sums.begin() + w * 4, sums.end(), 0.f);
-            ++current;
-        }
-        for (std::size_t i = 0; i < across.size(); ++i) {
-            sums[i] += across[i] * span.weight;
-            if (span.weight < 1.f && span.first + 1 < h)
-                sums[across.size() + i] += across[i] * (1.f - span.weight);
-        }
-    }
-    for (; current < h; ++current) {
-        write(current, sums.data());
-        std::copy(sums.begin() + w * 4, sums.end(), sums.begin());
-        std::fill(sums.begin() + w * 4, sums.end(), 0.f);
     }
     return out;
 }
@@ -190,6 +196,11 @@ QImage shrinkTo(const QImage& image, QSize size) {
                                       ? QImage::Format_ARGB32_Premultiplied
                                       : QImage::Format_ARGB32;
     const int k = wholeFactor(image.size(), size);
+    if (k == 1 && image.format() == native && pixels != Pixels::Straight) {
+        QImage reduced = averageTo(image, size);
+        reduced.setColorSpace(image.colorSpace());
+        return reduced;
+    }
     BlockReducer reducer(image.width(), image.height(), k, pixels);
     if (!reducer.ok())
         return {};

@@ -4,6 +4,7 @@
 
 #include "phone_socket.h"
 #include "platform/remote_server.h"
+#include "platform/virtual_scheduler.h"
 #include "test_support.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // dialog completes later on the UI thread.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/file_dialog.h"
 
 #include <QObject>
 #include <coroutine>

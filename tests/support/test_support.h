@@ -7,8 +7,8 @@
 #include "fake_preference_store.h"
 #include "model/photo_model.h"
 #include "platform/navigator.h"
-#include "platform/scheduler.h"
 #include "platform/service_registry.h"
+#include "platform/virtual_scheduler.h"
 #include "scripted_file_dialog.h"
 #include "stall_watch.h"
 

@@ -4,9 +4,9 @@
 // the timing table below.
 #pragma once
 
+#include "platform/audio_player.h"
 #include "platform/image_source.h"
 #include "platform/scheduler.h"
-#include "platform/services.h"
 #include "ui/screens/photo_stage.h"
 
 #include <QObject>

@@ -4,8 +4,8 @@
 // where their buttons lead.
 #pragma once
 
+#include "platform/audio_player.h"
 #include "platform/image_source.h"
-#include "platform/services.h"
 #include "ui/screens/photo_stage.h"
 
 #include <QObject>

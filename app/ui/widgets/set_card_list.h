@@ -2,32 +2,15 @@
 // list: one raised cream card per set, H/5 high, its title centred.
 #pragma once
 
-#include "ui/widgets/focus_ring.h"
+#include "ui/widgets/set_card.h"
 
-#include <QAbstractButton>
+#include <QList>
 #include <QScrollArea>
 #include <QStringList>
 
 class QVBoxLayout;
 
 namespace app {
-
-// One card: a raised pale-cream card with the set's title; the whole row reacts to a click.
-class SetCard : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit SetCard(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    bool showsFocusRing() const { return focusRing_.shows(this); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    FocusRing focusRing_;
-};
 
 class SetCardList : public QScrollArea {
     Q_OBJECT

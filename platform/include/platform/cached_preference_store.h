@@ -2,7 +2,7 @@
 // platform's values, read once, and writes every change through behind the caller's back.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/preference_store.h"
 
 #include <coroutine>
 #include <cstdint>

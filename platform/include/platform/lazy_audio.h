@@ -3,7 +3,7 @@
 // tens of milliseconds to every start if they were loaded with the program.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/audio_service.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 // on the UI thread.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/file_system.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // UI without a nested event loop.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/file_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

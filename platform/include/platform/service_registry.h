@@ -1,9 +1,14 @@
 // The one global of the program: the platform services that the host sets up before the UI runs.
 #pragma once
 
+#include "platform/audio_service.h"
 #include "platform/console.h"
+#include "platform/file_dialog.h"
+#include "platform/file_system.h"
+#include "platform/path_provider.h"
+#include "platform/platform_error.h"
+#include "platform/preference_store.h"
 #include "platform/scheduler.h"
-#include "platform/services.h"
 
 #include <QPointer>
 #include <QStringList>

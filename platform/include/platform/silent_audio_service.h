@@ -1,7 +1,7 @@
 // SilentAudioService: players that play nothing, for when no sound is to be had.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/audio_service.h"
 
 namespace platform {
 

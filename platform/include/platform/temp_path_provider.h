@@ -1,7 +1,7 @@
 // TempPathProvider: the well-known folders of the platform, as Qt finds them.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/path_provider.h"
 
 namespace platform {
 

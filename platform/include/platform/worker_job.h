@@ -2,7 +2,7 @@
 // comes back to the coroutine that awaits it.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/platform_error.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>

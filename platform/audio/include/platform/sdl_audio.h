@@ -2,7 +2,7 @@
 // sounding player, each asset decoded once, and a silent device when there is no real one.
 #pragma once
 
-#include "platform/services.h"
+#include "platform/audio_service.h"
 
 #include <QStringList>
 #include <memory>
