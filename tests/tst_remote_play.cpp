@@ -203,12 +203,11 @@ private slots:
             platform::ModalDialog* dialog = app.navigator()->openDialog();
             QVERIFY(dialog);
             QVERIFY(!qobject_cast<app::RemoteOverlay*>(dialog));
-            const QString text = visibleTexts(dialog).value(0);
-            QVERIFY2(text.startsWith(QStringLiteral("スマホのリモコンを始められませんでした。\n"
-                                                    "リモコンの部品を読み込めませんでした。"
-                                                    "アプリを入れ直してください。\n（")) &&
-                         text.contains(library),
-                     qPrintable(text));
+            QCOMPARE(visibleTexts(dialog).value(0),
+                     QStringLiteral("スマホのリモコンを始められませんでした。\n"
+                                    "リモコンの部品 lib%1 を読み込めませんでした。\n"
+                                    "アプリを入れ直してください。")
+                         .arg(library));
             click(findButton(dialog, QStringLiteral("OK")));
             app.settle();
             QVERIFY(!app.navigator()->openDialog());

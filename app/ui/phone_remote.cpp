@@ -60,11 +60,12 @@ bool PhoneRemote::makeServer() {
     platform::RemotePluginLoad load = loader_ ? loader_() : platform::RemotePluginLoad{};
     if (!load.plugin) {
         platform::printLine(QStringLiteral("remote: could not be loaded (%1)").arg(load.error));
-        // Only the remote is missing: the host is told why, and the game goes on without it.
+        // Only the remote is missing: the host is told which part, the console has the
+        // loader's words, and the game goes on without it.
         alertProblem(navigator_, QStringLiteral("スマホのリモコンを始められませんでした。\n"
-                                                "リモコンの部品を読み込めませんでした。"
-                                                "アプリを入れ直してください。\n（%1）")
-                                     .arg(load.error));
+                                                "リモコンの部品 %1 を読み込めませんでした。\n"
+                                                "アプリを入れ直してください。")
+                                     .arg(load.library));
         return false;
     }
     plugin_ = std::move(load.plugin);

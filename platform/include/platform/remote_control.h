@@ -71,7 +71,8 @@ public:
 // A plug-in, or why there is none.
 struct RemotePluginLoad {
     std::shared_ptr<RemotePlugin> plugin;
-    QString error;
+    QString library; // the library's file name, without its suffix
+    QString error;   // the loader's own words
 };
 using RemotePluginLoader = std::function<RemotePluginLoad()>;
 
