@@ -4,7 +4,7 @@
 #include "headless_browser.h"
 #include "phone_socket.h"
 #include "platform/modal_dialog.h"
-#include "platform/remote_control.h"
+#include "platform/remote_plugin.h"
 #include "test_support.h"
 #include "ui/phone_remote.h"
 #include "ui/screens/home_screen.h"

@@ -3,7 +3,7 @@
 // The server comes from the remote's plug-in, loaded the first time the remote is turned on.
 #pragma once
 
-#include "platform/remote_control.h"
+#include "platform/remote_plugin.h"
 #include "ui/widgets/remote_overlay.h"
 
 #include <QLabel>

@@ -1,22 +1,20 @@
-// The entry of the phone remote's plug-in, which the program loads on the remote's first start.
-#include "platform/qr_code.h"
-#include "platform/remote_control.h"
-#include "platform/remote_server.h"
+#include "platform/remote_plugin.h"
 
-namespace {
+#include "platform/plugin_library.h"
 
-class Plugin : public platform::RemotePlugin {
-public:
-    std::unique_ptr<platform::RemoteControl> createServer(platform::Scheduler& clock) override {
-        return std::make_unique<platform::RemoteServer>(clock);
-    }
-    QString localNetworkAddress() override { return platform::RemoteServer::localNetworkAddress(); }
-    QImage qrCodeImage(const QByteArray& text) override { return platform::qrCodeImage(text); }
-};
+#include <QFileInfo>
 
-} // namespace
+namespace platform {
 
-extern "C" __attribute__((visibility("default"))) platform::RemotePlugin*
-snapwit_create_remote_plugin() {
-    return new Plugin();
+RemotePluginLoad loadRemotePlugin(const QString& baseName) {
+    QString error;
+    using Entry = RemotePlugin* (*)();
+    auto entry =
+        reinterpret_cast<Entry>(pluginEntry(baseName, "snapwit_create_remote_plugin", error));
+    const QString library = QFileInfo(pluginLibraryPath(baseName)).fileName();
+    if (!entry)
+        return {nullptr, library, error};
+    return {std::shared_ptr<RemotePlugin>(entry()), library, {}};
 }
+
+} // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/remote_control.h"
 #include "platform/remote_protocol.h"
+#include "platform/scheduler.h"
 
 #include <QByteArray>
 #include <QString>
