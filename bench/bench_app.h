@@ -2,14 +2,16 @@
 #pragma once
 
 #include "main.h"
-#include "platform/image_pipeline.h"
 #include "platform/local_file_system.h"
 #include "platform/navigator.h"
 #include "platform/real_scheduler.h"
 #include "platform/service_registry.h"
 #include "platform/silent_audio_service.h"
+#include "platform/threaded_image_pipeline.h"
 
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
 namespace bench {
 
@@ -24,7 +26,19 @@ inline void useRealServices() {
     if (!registry.audio)
         registry.audio = std::make_shared<platform::SilentAudioService>();
     if (!registry.imagePipeline)
-        registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
+        registry.imagePipeline = std::make_shared<platform::ThreadedImagePipeline>();
+}
+
+// The registered pipeline by its own type, for what it has decoded and cached: the one
+// useRealServices() made, or one a benchmark brought.
+inline platform::ThreadedImagePipeline& imagePipeline() {
+    auto* pipeline = qobject_cast<platform::ThreadedImagePipeline*>(
+        &platform::services().registeredImagePipeline());
+    if (!pipeline) {
+        std::fprintf(stderr, "the registered image pipeline is not a ThreadedImagePipeline\n");
+        std::abort();
+    }
+    return *pipeline;
 }
 
 // The registry's root view points at the window for as long as it lives; the services nobody set

@@ -2,8 +2,8 @@
 // photos opens and scrolls. Prints "BENCH <name> <value> <unit>" lines.
 #include "bench_support.h"
 #include "platform/image_decoder.h"
-#include "platform/image_pipeline.h"
 #include "platform/service_registry.h"
+#include "platform/threaded_image_pipeline.h"
 #include "ui/widgets/photo_grid.h"
 
 #include <QApplication>
@@ -29,8 +29,8 @@
 
 #include <qcoro/qcorotask.h>
 
-using platform::ImagePipeline;
 using platform::ImageSource;
+using platform::ThreadedImagePipeline;
 
 namespace {
 
@@ -57,10 +57,9 @@ double djpegQuarterMs(const QString& path) {
 
 // From a path to a display-ready image in the slideshow's photo box (W × 0.7 by H × 0.8 of a
 // 1280 × 800 window), through the pipeline with an empty cache, against djpeg -scale 1/4.
-void photoReady(const QString& photo) {
+void photoReady(const QString& photo, ThreadedImagePipeline& pipeline) {
     const QSize box(896, 640);
     const auto source = ImageSource::file(photo);
-    auto& pipeline = ImagePipeline::instance();
     QCoro::waitFor(pipeline.load(source, box)); // loads the plug-in and warms the file cache
     djpegQuarterMs(photo);
     std::vector<double> ours;
@@ -148,14 +147,15 @@ void gridFirstScreen(const QList<ImageSource>& sources) {
     std::vector<double> runs;
     qint64 decodes = 0;
     for (int run = 0; run < 3; ++run) {
-        platform::services().imagePipeline = std::make_shared<ImagePipeline>();
+        auto pipeline = std::make_shared<ThreadedImagePipeline>();
+        platform::services().imagePipeline = pipeline;
         QElapsedTimer timer;
         timer.start();
         GridPage page(sources);
         while (!page.visibleShown() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         runs.push_back(msSince(timer));
-        decodes = ImagePipeline::instance().decodesStarted();
+        decodes = pipeline->decodesStarted();
     }
     platform::services().imagePipeline.reset();
     report("grid_1000_first_screen_ms", median(runs), "ms");
@@ -165,7 +165,7 @@ void gridFirstScreen(const QList<ImageSource>& sources) {
 // The longest time the event loop does not come round while the page opens and the grid is
 // scrolled down three screens at about 2400 pixels a second.
 void gridStalls(const QList<ImageSource>& sources) {
-    platform::services().imagePipeline = std::make_shared<ImagePipeline>();
+    platform::services().imagePipeline = std::make_shared<ThreadedImagePipeline>();
     bench::StallWatch stalls;
     std::unique_ptr<GridPage> page;
     QEventLoop loop;
@@ -206,12 +206,14 @@ int main(int argc, char** argv) {
         return 1;
     const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
     bench::makePhoto(photo, 0);
-    platform::services().imagePipeline = std::make_shared<ImagePipeline>();
-    std::fprintf(stderr, "test photo: 6000x4000, %.1f MB, %d decode workers\n",
-                 double(QFileInfo(photo).size()) / (1 << 20),
-                 ImagePipeline::instance().workerCount());
-
-    photoReady(photo);
+    {
+        auto pipeline = std::make_shared<ThreadedImagePipeline>();
+        platform::services().imagePipeline = pipeline;
+        std::fprintf(stderr, "test photo: 6000x4000, %.1f MB, %d decode workers\n",
+                     double(QFileInfo(photo).size()) / (1 << 20), pipeline->workerCount());
+        photoReady(photo, *pipeline);
+        platform::services().imagePipeline.reset();
+    }
     QDir links(dir.path());
     links.mkdir(QStringLiteral("grid"));
     links.cd(QStringLiteral("grid"));

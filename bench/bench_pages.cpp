@@ -65,7 +65,7 @@ public:
 
 private:
     static void waitForDecodesToStop() {
-        auto& pipeline = platform::services().registeredImagePipeline();
+        auto& pipeline = bench::imagePipeline();
         for (int quiet = 0; quiet < 30000; quiet += 250) {
             const qint64 started = pipeline.decodesStarted();
             bench::runFor(250);
@@ -115,7 +115,7 @@ void hiddenPages(const QStringList& paths) {
             return;
         }
     tour.setWaitForPreparedSets(false);
-    auto& pipeline = platform::services().registeredImagePipeline();
+    auto& pipeline = bench::imagePipeline();
     const qint64 before = settledRssKb();
     const qint64 cacheBefore = pipeline.cacheBytes();
     const int pagesBefore = navigator->depth();

@@ -3,7 +3,6 @@
 #include "app/main.h"
 #include "platform/console.h"
 #include "platform/first_frame.h"
-#include "platform/image_pipeline.h"
 #include "platform/lazy_audio.h"
 #include "platform/local_file_system.h"
 #include "platform/plugin_names.h"
@@ -12,6 +11,7 @@
 #include "platform/service_registry.h"
 #include "platform/settings_preference_store.h"
 #include "platform/temp_path_provider.h"
+#include "platform/threaded_image_pipeline.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -60,7 +60,7 @@ void MainWindow::awakeFromNib() {
     registry.rootView = view_;
     registry.scheduler = std::make_shared<platform::RealScheduler>();
     registry.fileSystem = std::make_shared<platform::LocalFileSystem>();
-    registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
+    registry.imagePipeline = std::make_shared<platform::ThreadedImagePipeline>();
     registerNativePlugins(registry);
 
     // The engine runs App: first its side of the registration, then its main.

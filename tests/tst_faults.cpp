@@ -62,6 +62,8 @@ QStringList openEditList(AppHarness& app, int expectedRows) {
     click(findButton(app.top(), QStringLiteral("セットを作成・編集")));
     app.settle();
     runEventsUntil([&] { return cardTitles(app.top()).size() >= expectedRows; });
+    // New cards are shown by an event the layout posts: until it runs they cannot be pressed.
+    app.settle();
     return cardTitles(app.top());
 }
 

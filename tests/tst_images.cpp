@@ -2,9 +2,9 @@
 // files, the byte-bounded cache and its checks of changed files, and views that drop their
 // images while hidden.
 #include "platform/image_decoder.h"
-#include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "platform/service_registry.h"
+#include "platform/threaded_image_pipeline.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -21,6 +21,7 @@
 using platform::ImagePipeline;
 using platform::ImageSource;
 using platform::PhotoView;
+using platform::ThreadedImagePipeline;
 
 namespace {
 
@@ -141,7 +142,7 @@ QImage load(const ImageSource& source, QSize box) {
 }
 
 // Runs the decodes held back one at a time on this thread, each handed back before the next.
-void runDecodes(ImagePipeline& pipeline) {
+void runDecodes(ThreadedImagePipeline& pipeline) {
     while (pipeline.workers().runHeld())
         QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
@@ -153,6 +154,8 @@ class ImagesTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    // The pipeline of the case, by its own type for its cache and its decodes.
+    std::shared_ptr<ThreadedImagePipeline> pipeline_;
 
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = dir_.filePath(name);
@@ -174,9 +177,13 @@ class ImagesTest : public QObject {
 private slots:
     void init() {
         // Every case starts from a fresh pipeline: an empty cache and no decodes counted.
-        platform::services().imagePipeline = std::make_shared<ImagePipeline>();
+        pipeline_ = std::make_shared<ThreadedImagePipeline>();
+        platform::services().imagePipeline = pipeline_;
     }
-    void cleanup() { platform::services().imagePipeline.reset(); }
+    void cleanup() {
+        platform::services().imagePipeline.reset();
+        pipeline_.reset();
+    }
 
     void decodesToFitTheBoxNeverEnlarged_data() {
         QTest::addColumn<QString>("format");
@@ -254,7 +261,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         const QString path = name.isEmpty() ? dir_.filePath("absent.jpg") : write(name, bytes);
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         QVERIFY(load(ImageSource::file(path), QSize(200, 200)).isNull());
         // The failure is remembered, holding no image: the unchanged file is not read again.
         const qint64 decodes = pipeline.decodesStarted();
@@ -313,8 +320,8 @@ private slots:
     }
 
     void theCacheIsBoundedInBytes() {
-        auto& pipeline = ImagePipeline::instance();
-        QCOMPARE(pipeline.cacheLimit(), ImagePipeline::kDefaultCacheLimit);
+        auto& pipeline = *pipeline_;
+        QCOMPARE(pipeline.cacheLimit(), ThreadedImagePipeline::kDefaultCacheLimit);
         const QSize box(100, 100);
         const qint64 one = 100 * 100 * 4;
         pipeline.setCacheLimit(3 * one);
@@ -345,7 +352,7 @@ private slots:
     }
 
     void theSameFileIsDecodedOncePerBox() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         const auto source = ImageSource::file(photo("once.jpg", QSize(300, 200)));
         QCOMPARE(load(source, QSize(150, 150)).size(), QSize(150, 100));
         QCOMPARE(load(source, QSize(150, 150)).size(), QSize(150, 100));
@@ -355,7 +362,7 @@ private slots:
     }
 
     void aChangedOrVanishedFileIsNoticed() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         const QString path = photo("changing.png", QSize(100, 50), "PNG");
         const auto source = ImageSource::file(path);
         const QSize box(200, 200);
@@ -392,7 +399,7 @@ private slots:
     }
 
     void theNewestLoadOfABoxWins() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         const auto a = ImageSource::file(photo("a.jpg", QSize(80, 60)));
         const auto b = ImageSource::file(photo("b.jpg", QSize(60, 80)));
         const auto c = ImageSource::file(photo("c.jpg", QSize(50, 50)));
@@ -406,7 +413,7 @@ private slots:
     }
 
     void cancelledRequestsAreNeverDecodedNorDelivered() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         pipeline.workers().hold();
         QList<ImageSource> sources;
         for (int i = 0; i < 40; ++i)
@@ -431,7 +438,7 @@ private slots:
     // ahead of the view, prefetches last.
     void decodesRunInTheOrderOfNeed() {
         using Need = ImagePipeline::Need;
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         pipeline.workers().hold();
         const std::vector<std::pair<QString, Need>> requests = {
             {"prefetch", {.kind = Need::Prefetch, .order = 0}},
@@ -462,7 +469,7 @@ private slots:
     }
 
     void aRequestWhoseContextIsGoneIsNotDelivered() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         const auto source = ImageSource::file(photo("ctx.jpg", QSize(50, 50)));
         bool delivered = false;
         {
@@ -476,7 +483,7 @@ private slots:
     }
 
     void prefetchFillsTheCache() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         QObject page;
         const auto source = ImageSource::file(photo("next.jpg", QSize(300, 300)));
         pipeline.prefetch(&page, {source}, QSize(100, 100));
@@ -498,7 +505,7 @@ private slots:
     void prefetchesGivenUpAreNeverDecoded() {
         QFETCH(QString, how);
         QFETCH(int, decodes);
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         pipeline.workers().hold();
         QList<ImageSource> sources;
         for (int i = 0; i < 40; ++i)
@@ -521,7 +528,7 @@ private slots:
     // keep is not asked for, and the photos still to come stay in the cache rather than the one
     // just shown, so that every step finds its photo.
     void prefetchKeepsWhatIsStillToComeWithinTheCache() {
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         const QSize box(20, 20);
         const qint64 one = 20 * 20 * 4;
         pipeline.setCacheLimit(8 * one); // a list may plan for three quarters: six photos
@@ -657,10 +664,10 @@ private slots:
         // A source set while hidden is decoded only when the view is shown.
         const auto later = ImageSource::file(photo("later.jpg", QSize(30, 20)));
         page.hide();
-        const qint64 decodes = ImagePipeline::instance().decodesStarted();
+        const qint64 decodes = pipeline_->decodesStarted();
         view->setSource(later);
         QTest::qWait(30);
-        QCOMPARE(ImagePipeline::instance().decodesStarted(), decodes);
+        QCOMPARE(pipeline_->decodesStarted(), decodes);
         page.show();
         QTRY_VERIFY_WITH_TIMEOUT(view->isShowingImage(), 2000);
     }

@@ -1,7 +1,7 @@
 // The photo grid: five columns of square cells, scrolling by bar and by mouse drag, cells built
 // only near the view, the cross of removable cells, the error image, and hidden grids.
-#include "platform/image_pipeline.h"
 #include "platform/service_registry.h"
+#include "platform/threaded_image_pipeline.h"
 #include "ui/widgets/photo_grid.h"
 
 #include <QAbstractButton>
@@ -31,6 +31,8 @@ class PhotoGridTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    // The pipeline of the case, by its own type for the decodes it started.
+    std::shared_ptr<platform::ThreadedImagePipeline> pipeline_;
 
     // n blue photos of size, each a file of its own.
     QList<ImageSource> photos(int n, QSize size = QSize(120, 90)) {
@@ -62,9 +64,13 @@ class PhotoGridTest : public QObject {
 
 private slots:
     void init() {
-        platform::services().imagePipeline = std::make_shared<platform::ImagePipeline>();
+        pipeline_ = std::make_shared<platform::ThreadedImagePipeline>();
+        platform::services().imagePipeline = pipeline_;
     }
-    void cleanup() { platform::services().imagePipeline.reset(); }
+    void cleanup() {
+        platform::services().imagePipeline.reset();
+        pipeline_.reset();
+    }
 
     void sevenPhotosMakeARowOfFiveAndARowOfTwo() {
         PhotoGrid grid(platform::ImagePipeline::instance());
@@ -167,7 +173,7 @@ private slots:
         grid.setSources(sources);
         QTRY_VERIFY_WITH_TIMEOUT(allShown(grid, 0, 19), 3000);
         QTest::qWait(100); // let the cells ahead finish too
-        auto& pipeline = ImagePipeline::instance();
+        auto& pipeline = *pipeline_;
         // The view and a screen ahead of it: eight rows of 200 photos.
         QVERIFY2(pipeline.decodesStarted() <= 45,
                  qPrintable(QString::number(pipeline.decodesStarted())));

@@ -1,6 +1,5 @@
 // The roulette over a user's set: the timeline of a spin, where it comes to rest, its sounds, and
 // the ways a spin ends.
-#include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "test_support.h"
 #include "ui/screens/roulette_screen.h"
@@ -86,7 +85,7 @@ private slots:
         }
         auto set = std::make_shared<PhotoModel>(QStringLiteral("set"), paths);
         auto* page = openRoulette(app, set);
-        auto& pipeline = platform::ImagePipeline::instance();
+        auto& pipeline = app.imagePipeline();
         const QSize box = page->photoView()->size() * page->devicePixelRatioF();
         QVERIFY(runEventsUntil([&] {
             return std::all_of(paths.begin(), paths.end(), [&](const QString& path) {

@@ -2,7 +2,6 @@
 
 #include "main.h"
 #include "model/stored_text.h"
-#include "platform/image_pipeline.h"
 #include "platform/local_file_system.h"
 #include "util/shared_preferences_utils.h"
 
@@ -57,7 +56,8 @@ AppHarness::AppHarness(QSize size, bool start) {
     // The app's own files (temporary photos, fixtures) are on the real disk; the photos are
     // decoded by a pipeline of the test's own.
     registry.fileSystem = std::make_shared<platform::LocalFileSystem>();
-    registry.imagePipeline = std::make_shared<platform::ImagePipeline>();
+    imagePipeline_ = std::make_shared<platform::ThreadedImagePipeline>();
+    registry.imagePipeline = imagePipeline_;
     fileDialog_ = std::make_shared<ScriptedFileDialog>();
     registry.fileDialog = fileDialog_;
     store_ = std::make_shared<FakePreferenceStore>();
@@ -78,6 +78,7 @@ AppHarness::~AppHarness() {
     registry.scheduler.reset();
     clock_.reset();
     registry.reset();
+    imagePipeline_.reset();
 }
 
 void AppHarness::prefillPhotoTexts(const QStringList& texts) {

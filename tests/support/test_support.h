@@ -8,6 +8,7 @@
 #include "model/photo_model.h"
 #include "platform/navigator.h"
 #include "platform/service_registry.h"
+#include "platform/threaded_image_pipeline.h"
 #include "platform/virtual_scheduler.h"
 #include "scripted_file_dialog.h"
 #include "stall_watch.h"
@@ -68,6 +69,8 @@ public:
     platform::VirtualScheduler& clock() { return *clock_; }
     RecordingAudio& audio() { return *audio_; }
     ScriptedFileDialog& fileDialog() { return *fileDialog_; }
+    // The pipeline the app's pages decode with, by its own type, for what it has decoded.
+    platform::ThreadedImagePipeline& imagePipeline() { return *imagePipeline_; }
     // The preference store the app reads and writes: a fresh, empty one for every harness.
     FakePreferenceStore& store() { return *store_; }
     // Stores photo set texts as an earlier run would have left them. Call it before the app's
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<platform::VirtualScheduler> clock_;
     std::shared_ptr<RecordingAudio> audio_;
     std::shared_ptr<ScriptedFileDialog> fileDialog_;
+    std::shared_ptr<platform::ThreadedImagePipeline> imagePipeline_;
     std::shared_ptr<FakePreferenceStore> store_;
     ConsoleCapture console_;
     std::unique_ptr<QWidget> view_;

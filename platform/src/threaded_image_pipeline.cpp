@@ -1,9 +1,8 @@
-#include "platform/image_pipeline.h"
+#include "platform/threaded_image_pipeline.h"
 
 #include "image_jobs.h"
 #include "platform/image_cache.h"
 #include "platform/image_decoder.h"
-#include "platform/service_registry.h"
 #include "prefetch_lists.h"
 
 #include <QHash>
@@ -46,7 +45,7 @@ int priorityOf(ImagePipeline::Need need) {
 
 } // namespace
 
-class ImagePipeline::Private {
+class ThreadedImagePipeline::Private {
 public:
     // One stat at a time per file; a call made while one runs is answered by a second that
     // starts after it, since the first may have looked before the file changed.
@@ -56,7 +55,7 @@ public:
         bool again = false;
     };
 
-    Private(ImagePipeline* owner, int threads)
+    Private(ThreadedImagePipeline* owner, int threads)
         : q(owner), decodeWorkers(threads > 0 ? threads : defaultWorkers()),
           // Checks only wait for the file system; two keep a slow drive from holding up the rest.
           checkWorkers(2), jobs(decodeWorkers, kAhead, owner,
@@ -85,7 +84,7 @@ public:
                                  },
                              .budget = [this] { return cache.limit() / 4 * 3; }}) {}
 
-    ImagePipeline* q;
+    ThreadedImagePipeline* q;
     WorkerPool decodeWorkers;
     WorkerPool checkWorkers;
     ImageJobs jobs;
@@ -266,18 +265,14 @@ public:
     }
 };
 
-ImagePipeline& ImagePipeline::instance() {
-    return services().registeredImagePipeline();
-}
+ThreadedImagePipeline::ThreadedImagePipeline(QObject* parent, int workers)
+    : ImagePipeline(parent), d(std::make_unique<Private>(this, workers)) {}
 
-ImagePipeline::ImagePipeline(QObject* parent, int workers)
-    : QObject(parent), d(std::make_unique<Private>(this, workers)) {}
-
-ImagePipeline::~ImagePipeline() {
+ThreadedImagePipeline::~ThreadedImagePipeline() {
     d->shutDown();
 }
 
-QCoro::Task<QImage> ImagePipeline::load(ImageSource source, QSize box) {
+QCoro::Task<QImage> ThreadedImagePipeline::load(ImageSource source, QSize box) {
     struct Awaiter {
         Private* d;
         ImageSource source;
@@ -298,12 +293,12 @@ QCoro::Task<QImage> ImagePipeline::load(ImageSource source, QSize box) {
     co_return image;
 }
 
-void ImagePipeline::prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box,
-                             int urgent) {
+void ThreadedImagePipeline::prefetch(QObject* owner, const QList<ImageSource>& upcoming, QSize box,
+                                     int urgent) {
     d->prefetches.set(owner, upcoming, box, urgent);
 }
 
-QImage ImagePipeline::cached(const ImageSource& source, QSize box) const {
+QImage ThreadedImagePipeline::cached(const ImageSource& source, QSize box) const {
     const QImage* image = d->cache.find({source, box});
     if (!image)
         return {};
@@ -312,44 +307,45 @@ QImage ImagePipeline::cached(const ImageSource& source, QSize box) const {
     return *image;
 }
 
-ImagePipeline::Ticket ImagePipeline::request(const ImageSource& source, QSize box, QObject* context,
-                                             Done done, Need need) {
+ThreadedImagePipeline::Ticket ThreadedImagePipeline::request(const ImageSource& source, QSize box,
+                                                             QObject* context, Done done,
+                                                             Need need) {
     return d->request(source, box, context, std::move(done), need);
 }
 
-void ImagePipeline::cancel(Ticket ticket) {
+void ThreadedImagePipeline::cancel(Ticket ticket) {
     d->cancel(ticket);
 }
 
-void ImagePipeline::setNeed(Ticket ticket, Need need) {
+void ThreadedImagePipeline::setNeed(Ticket ticket, Need need) {
     d->setNeed(ticket, need);
 }
 
-void ImagePipeline::setCacheLimit(qint64 bytes) {
+void ThreadedImagePipeline::setCacheLimit(qint64 bytes) {
     d->cache.setLimit(bytes);
 }
 
-qint64 ImagePipeline::cacheLimit() const {
+qint64 ThreadedImagePipeline::cacheLimit() const {
     return d->cache.limit();
 }
 
-qint64 ImagePipeline::cacheBytes() const {
+qint64 ThreadedImagePipeline::cacheBytes() const {
     return d->cache.bytes();
 }
 
-void ImagePipeline::clearCache() {
+void ThreadedImagePipeline::clearCache() {
     d->cache.clear();
 }
 
-qint64 ImagePipeline::decodesStarted() const {
+qint64 ThreadedImagePipeline::decodesStarted() const {
     return d->jobs.decodesStarted();
 }
 
-int ImagePipeline::workerCount() const {
+int ThreadedImagePipeline::workerCount() const {
     return d->decodeWorkers.threadCount();
 }
 
-WorkerPool& ImagePipeline::workers() {
+WorkerPool& ThreadedImagePipeline::workers() {
     return d->decodeWorkers;
 }
 
