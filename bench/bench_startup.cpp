@@ -69,10 +69,12 @@ int main(int argc, char* argv[]) {
     const QString snapwit = QCoreApplication::applicationDirPath() + "/snapwit";
     QTemporaryDir config;
     std::vector<double> program, minimal;
-    // Warm the file cache once, then alternate so both see the same machine.
+    // Warm the file cache once, then alternate so both see the same machine. A start takes
+    // about 50 ms, and either side now and then takes some 15 ms longer for reasons of the
+    // machine's own: enough starts that such runs do not decide the median.
     timeToLine(snapwit, {}, "height", config.path());
     timeToLine(self, {"--minimal"}, "first frame", config.path());
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 31; ++i) {
         program.push_back(timeToLine(snapwit, {}, "height", config.path()));
         minimal.push_back(timeToLine(self, {"--minimal"}, "first frame", config.path()));
     }
