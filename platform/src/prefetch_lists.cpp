@@ -1,6 +1,6 @@
 #include "prefetch_lists.h"
 
-#include <QSet>
+#include <QVarLengthArray>
 
 namespace platform {
 
@@ -18,19 +18,20 @@ void PrefetchLists::set(QObject* owner, const QList<ImageSource>& upcoming, QSiz
         }
     }
     QHash<ImageSource, ImagePipeline::Ticket> kept;
-    QList<ImageSource> decoded; // in the cache already, the soonest first
+    // In the cache already, the soonest first. Kept on the stack: a page calls this every step.
+    QVarLengthArray<const ImageSource*, 128> decoded;
     if (!box.isEmpty()) {
         // A photo not decoded yet is reckoned at the whole box: the list stops where the photos
         // would no longer fit in the cache beside each other.
         const qint64 estimate = qint64(box.width()) * box.height() * 4;
         const qint64 budget = requests_.budget();
         qint64 planned = 0;
-        QSet<ImageSource> seen;
         for (int i = 0; i < upcoming.size(); ++i) {
             const ImageSource& source = upcoming.at(i);
-            if (source.isNull() || seen.contains(source))
+            // A photo listed twice is asked for once; one in the cache is only counted and
+            // touched again.
+            if (source.isNull() || kept.contains(source))
                 continue;
-            seen.insert(source);
             const qint64 bytes = requests_.cachedBytes(source, box);
             planned += bytes >= 0 ? bytes : estimate;
             if (planned > budget && i >= urgent)
@@ -41,7 +42,7 @@ void PrefetchLists::set(QObject* owner, const QList<ImageSource>& upcoming, QSiz
             if (ticket && requests_.renew(ticket, need))
                 kept.insert(source, ticket);
             else if (bytes >= 0)
-                decoded.append(source);
+                decoded.append(&source);
             else
                 kept.insert(source, requests_.request(source, box, need));
         }
@@ -49,7 +50,7 @@ void PrefetchLists::set(QObject* owner, const QList<ImageSource>& upcoming, QSiz
     // The cache gives up the least recently used first: the photo due last is touched first, so
     // that one just shown goes before any still to come.
     for (auto it = decoded.crbegin(); it != decoded.crend(); ++it)
-        requests_.touch(*it, box);
+        requests_.touch(**it, box);
     // What left the list is given up, unless its decode has begun or a view waits for it.
     for (auto ticket : std::as_const(earlier))
         requests_.cancel(ticket);
