@@ -232,9 +232,6 @@ void decodeCosts(const QStringList& paths, QSize box) {
     }
 }
 
-// How long each spin runs before "ストップ", in ms: short, long and in between.
-constexpr std::array kSpinMs{600, 2300, 1000, 4100, 300, 3300, 1700, 5200, 900, 2700};
-
 // A RouletteScreen in a 1280 × 800 window, opened from the set's slideshow; "スタート" a second
 // after it opens, then ten spins stopped at varied moments, each run out to rest.
 QSize roulette(const QStringList& paths) {
@@ -253,17 +250,7 @@ QSize roulette(const QStringList& paths) {
 
     bench::StallWatch stalls;
     stalls.start();
-    for (int runMs : kSpinMs) {
-        bench::press(page, QStringLiteral("スタート"));
-        bench::runFor(runMs);
-        bench::press(page, QStringLiteral("ストップ"));
-        bench::runUntil([&] {
-            auto* start = bench::findButton(page, QStringLiteral("スタート"));
-            return start && start->isEnabled();
-        });
-        // The players caption the photo before the next spin.
-        bench::runFor(800);
-    }
+    bench::spinTenTimes(page);
     stalls.stop();
     steps.close();
     std::fprintf(stderr,

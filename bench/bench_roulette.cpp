@@ -59,18 +59,7 @@ void spins(const QStringList& paths) {
 
     bench::StallWatch stalls;
     stalls.start();
-    // How long each spin runs before "ストップ", in ms: short, long and in between.
-    for (int runMs : {600, 2300, 1000, 4100, 300, 3300, 1700, 5200, 900, 2700}) {
-        bench::press(page, QStringLiteral("スタート"));
-        bench::runFor(runMs);
-        bench::press(page, QStringLiteral("ストップ"));
-        bench::runUntil([&] {
-            auto* start = bench::findButton(page, QStringLiteral("スタート"));
-            return start && start->isEnabled();
-        });
-        // The players caption the photo before the next spin.
-        bench::runFor(800);
-    }
+    bench::spinTenTimes(page);
     stalls.stop();
     steps.close();
     std::fprintf(stderr,

@@ -38,6 +38,21 @@ inline app::RouletteScreen* openRoulette(platform::Navigator* navigator, const Q
     return page;
 }
 
+// Ten spins of page, each stopped at its own moment (short, long and in between) and run out
+// to rest, with the players' caption between spins.
+inline void spinTenTimes(app::RouletteScreen* page) {
+    for (int runMs : {600, 2300, 1000, 4100, 300, 3300, 1700, 5200, 900, 2700}) {
+        press(page, QStringLiteral("スタート"));
+        runFor(runMs);
+        press(page, QStringLiteral("ストップ"));
+        runUntil([&] {
+            auto* start = findButton(page, QStringLiteral("スタート"));
+            return start && start->isEnabled();
+        });
+        runFor(800);
+    }
+}
+
 // A step's photo counts as on time when it is painted within this long of the step.
 inline constexpr double kOnTimeMs = 20;
 

@@ -182,25 +182,11 @@ QImage averageTo(const QImage& source, QSize size) {
 
 } // namespace
 
-QImage shrinkTo(const QImage& image, QSize size) {
-    if (image.isNull() || size.isEmpty())
-        return {};
-    const bool alpha = image.hasAlphaChannel();
-    using Pixels = BlockReducer::Pixels;
-    const Pixels pixels = !alpha ? Pixels::Opaque
-                          : image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? Pixels::Premultiplied
-                              : Pixels::Straight;
-    const QImage::Format native = !alpha ? QImage::Format_RGB32
-                                  : pixels == Pixels::Premultiplied
-                                      ? QImage::Format_ARGB32_Premultiplied
-                                      : QImage::Format_ARGB32;
-    const int k = wholeFactor(image.size(), size);
-    if (k == 1 && image.format() == native && pixels != Pixels::Straight) {
-        QImage reduced = averageTo(image, size);
-        reduced.setColorSpace(image.colorSpace());
-        return reduced;
-    }
+namespace {
+
+// image reduced by the whole factor k, its rows read one at a time; null when out of memory.
+QImage blockReduced(const QImage& image, int k, BlockReducer::Pixels pixels,
+                    QImage::Format native) {
     BlockReducer reducer(image.width(), image.height(), k, pixels);
     if (!reducer.ok())
         return {};
@@ -219,7 +205,31 @@ QImage shrinkTo(const QImage& image, QSize size) {
             reducer.add(reinterpret_cast<const quint32*>(line));
         }
     }
-    QImage reduced = reducer.take();
+    return reducer.take();
+}
+
+} // namespace
+
+QImage shrinkTo(const QImage& image, QSize size) {
+    if (image.isNull() || size.isEmpty())
+        return {};
+    const bool alpha = image.hasAlphaChannel();
+    using Pixels = BlockReducer::Pixels;
+    const Pixels pixels = !alpha ? Pixels::Opaque
+                          : image.format() == QImage::Format_ARGB32_Premultiplied
+                              ? Pixels::Premultiplied
+                              : Pixels::Straight;
+    const QImage::Format native = !alpha ? QImage::Format_RGB32
+                                  : pixels == Pixels::Premultiplied
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_ARGB32;
+    const int k = wholeFactor(image.size(), size);
+    // An image the area average can read as it is needs no whole-factor pass, nor its copy.
+    const bool averageOnly =
+        k == 1 && image.size() != size && image.format() == native && pixels != Pixels::Straight;
+    QImage reduced = averageOnly ? image : blockReduced(image, k, pixels, native);
+    if (reduced.isNull())
+        return {};
     if (reduced.size() != size)
         reduced = averageTo(reduced, size);
     reduced.setColorSpace(image.colorSpace());
