@@ -1,6 +1,8 @@
-// Start-up: the time from process start to the home screen's first layout of the real program,
+// Start-up: the time from process start to the first frame of the real program's home screen,
 // divided by the same for a minimal Qt Widgets window, both started as fresh processes side by
-// side in one run under the offscreen platform. Prints "BENCH startup_ratio <ratio> x".
+// side in one run under the offscreen platform. Either side's first frame is the first one the
+// toolkit's painting log says it flushed to the window, after the frame's widgets were drawn.
+// Prints "BENCH startup_ratio <ratio> x".
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -11,34 +13,24 @@
 #include <vector>
 
 namespace {
-// The reference: the least a Qt Widgets program does before its first frame.
-class Minimal : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!printed_) {
-            printed_ = true;
-            std::puts("first frame");
-            std::fflush(stdout);
-        }
-    }
+// The toolkit's line for a window's frame handed to the screen.
+const QByteArray kFlushed = "qt.widgets.painting: Flushing QRegion";
 
-private:
-    bool printed_ = false;
-};
-
-double timeToLine(const QString& program, const QStringList& args, const QByteArray& line,
-                  const QString& configDir) {
+double timeToFirstFrame(const QString& program, const QStringList& args, const QString& home) {
     QProcess process;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", configDir);
+    env.insert("QT_LOGGING_RULES", "qt.widgets.painting=true");
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
     env.insert("SDL_AUDIODRIVER", "dummy");
     process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer clock;
     clock.start();
     process.start(program, args);
     QByteArray out;
-    while (!out.contains(line)) {
+    while (!out.contains(kFlushed)) {
         if (!process.waitForReadyRead(20000))
             return -1;
         out += process.readAllStandardOutput();
@@ -58,8 +50,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char* argv[]) {
     if (argc > 1 && QByteArray(argv[1]) == "--minimal") {
+        // The reference: the least a Qt Widgets program does before its first frame.
         QApplication app(argc, argv);
-        Minimal window;
+        QWidget window;
         window.resize(1280, 800);
         window.show();
         return QApplication::exec();
@@ -67,16 +60,18 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QString snapwit = QCoreApplication::applicationDirPath() + "/snapwit";
-    QTemporaryDir config;
+    // The program's settings and caches (its fonts among them) live here, so the first start
+    // below, which warms the file cache, also makes what every later start of a user finds.
+    QTemporaryDir home;
     std::vector<double> program, minimal;
     // Warm the file cache once, then alternate so both see the same machine. A start takes
     // about 50 ms, and either side now and then takes some 15 ms longer for reasons of the
     // machine's own: enough starts that such runs do not decide the median.
-    timeToLine(snapwit, {}, "height", config.path());
-    timeToLine(self, {"--minimal"}, "first frame", config.path());
+    timeToFirstFrame(snapwit, {}, home.path());
+    timeToFirstFrame(self, {"--minimal"}, home.path());
     for (int i = 0; i < 31; ++i) {
-        program.push_back(timeToLine(snapwit, {}, "height", config.path()));
-        minimal.push_back(timeToLine(self, {"--minimal"}, "first frame", config.path()));
+        program.push_back(timeToFirstFrame(snapwit, {}, home.path()));
+        minimal.push_back(timeToFirstFrame(self, {"--minimal"}, home.path()));
     }
     const double p = median(program), m = median(minimal);
     std::printf("BENCH startup_program_ms %.1f ms\n", p);
