@@ -11,7 +11,9 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QResizeEvent>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 
 using namespace testing;
@@ -30,6 +32,43 @@ double cubicBezier(double x1, double y1, double x2, double y2, double x) {
     }
     return at(y1, y2, (lo + hi) / 2);
 }
+
+// A label that counts the size hints asked of it while it still has the font it inherits.
+class CountingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        count();
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override {
+        count();
+        return QLabel::minimumSizeHint();
+    }
+    mutable int inheritedFontHints = 0;
+
+private:
+    void count() const {
+        if (!testAttribute(Qt::WA_SetFont))
+            ++inheritedFontHints;
+    }
+};
+
+// A page that, like the app's, fits its text to its size when resized.
+class FittingPage : public QWidget {
+public:
+    FittingPage() : label(new CountingLabel(QStringLiteral("写真で一言"), this)) {
+        (new QVBoxLayout(this))->addWidget(label);
+    }
+    CountingLabel* label;
+    QList<QSize> sizes;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        sizes.append(event->size());
+        label->setFont(app::theme::font(width() / 20.0, 900));
+    }
+};
 } // namespace
 
 class AppShellTest : public QObject {
@@ -220,6 +259,20 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("No audio service was registered")),
                  qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("was made without")), qPrintable(output));
+    }
+
+    // A page gets its size before it is first shown, so it is laid out once, in the fonts it fits
+    // to that size, and never first in the font it inherits.
+    void aPageIsFirstLaidOutInTheFontsItFitsToItsSize() {
+        AppHarness app;
+        auto* page = new FittingPage;
+        app.navigator()->push(page);
+        app.settle();
+        QVERIFY(page->isVisible());
+        QCOMPARE(page->sizes.value(0), app.navigator()->size());
+        QCOMPARE(page->label->inheritedFontHints, 0);
+        QCOMPARE(page->label->font().pixelSize(), 64);
+        QVERIFY(page->label->height() >= QFontMetrics(page->label->font()).height());
     }
 
     // A second start leaves before any UI runs: the font read-ahead must have ended by then, or

@@ -3,7 +3,9 @@
 #include "platform/console.h"
 #include "platform/modal_dialog.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QLayout>
 #include <QResizeEvent>
 #include <cmath>
 
@@ -62,6 +64,21 @@ void Navigator::push(QWidget* page, Transition transition) {
     QWidget* previous = top();
     page->setParent(this);
     page->setGeometry(0, 0, width(), height());
+    // Pages fit their texts and spacing to their size when resized. Told their size before they
+    // are first shown, they are laid out once, in the fonts they are drawn in, rather than first
+    // in the default font and again after.
+    // (The layout sits out that event: it would otherwise lay the page out first.)
+    if (page->testAttribute(Qt::WA_PendingResizeEvent)) {
+        page->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QLayout* layout = page->layout();
+        const bool enabled = layout && layout->isEnabled();
+        if (layout)
+            layout->setEnabled(false);
+        QResizeEvent resized(page->size(), QSize());
+        QCoreApplication::sendEvent(page, &resized);
+        if (layout)
+            layout->setEnabled(enabled);
+    }
     pages_.emplace_back(page);
 
     if (transition == Transition::None || !previous || durationMs_ <= 0) {
