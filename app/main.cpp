@@ -76,8 +76,9 @@ void MyApp::applyTheme() {
 }
 
 platform::Navigator* MyApp::run(QWidget* view) {
-    // Registering a face costs about 15 ms (the font system scans every glyph), so the home
-    // screen's face comes now and the others right after the first frame.
+    // Faces the font service was not given as a folder are registered here. That costs a few
+    // milliseconds a face (the font system scans every glyph), so the home screen's face comes
+    // now and the others right after the first frame.
     theme::loadFonts(theme::fontFiles().mid(0, 1));
     platform::runAfterFirstFrame(view, [] { theme::loadFonts(); });
     applyTheme();

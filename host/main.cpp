@@ -1,13 +1,16 @@
 // The snapwit program: the application object, the main window, and a clean end on a
 // termination request.
 #include "app/main.h"
+#include "app/ui/theme.h"
 #include "app/warm_up.h"
 #include "app_delegate.h"
 #include "main_window.h"
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <csignal>
 #include <future>
 #include <sys/socket.h>
@@ -47,17 +50,27 @@ void closeWindowsOnTermination(QApplication& application) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(SNAPWIT_FONTCONFIG)
+    // Fontconfig reads its configuration and font caches the first time text is laid out: some
+    // ten milliseconds the home screen would wait for, done from the first instant beside what
+    // main does before the first text. The theme's faces are then given to it as a folder, before
+    // the toolkit first lists the fonts: fontconfig keeps what it scanned of a folder in its
+    // cache, so after the first start they cost nothing to register and need no read-ahead.
+    std::future<void> fonts = std::async(std::launch::async, [] {
+        FcInit();
+        const QByteArray folder = QFile::encodeName(app::theme::fontFolder(
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
+        if (!folder.isEmpty())
+            FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.constData()));
+    });
+#else
+    const app::WarmUp warmUp;
+#endif
     // The lock is taken while the application object is made: where the runtime folder is on a
     // disk rather than in memory, making the lock file waits for the disk.
     host::SingleInstance instance;
     std::future<bool> locking =
         std::async(std::launch::async, [&instance] { return instance.tryLock(); });
-    const app::WarmUp warmUp;
-#if defined(SNAPWIT_FONTCONFIG)
-    // Fontconfig reads its configuration and font caches the first time text is laid out: tens
-    // of milliseconds the home screen would wait for, done while the application object is made.
-    std::future<void> fonts = std::async(std::launch::async, [] { FcInit(); });
-#endif
     QApplication application(argc, argv);
     // A second start hands over to the running copy before it opens a window or the store.
     if (!locking.get()) {

@@ -15,11 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResource>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -91,6 +93,7 @@ private slots:
     void aDamagedStoreIsSaidAndNeverWrittenOver_data();
     void aDamagedStoreIsSaidAndNeverWrittenOver();
     void aMissingFontFileIsReportedAndTheOthersStillLoad();
+    void theFacesFolderIsWrittenOnceAndMendedWhenDamaged();
     // Last: it takes the app's resources away for a while.
     void withoutItsFontsTheHomeScreenStillLaysOut();
 };
@@ -306,6 +309,50 @@ void FaultsTest::aMissingFontFileIsReportedAndTheOthersStillLoad() {
     console.clear();
     QVERIFY(app::theme::loadFonts());
     QVERIFY(console.lines.isEmpty());
+}
+
+void FaultsTest::theFacesFolderIsWrittenOnceAndMendedWhenDamaged() {
+    QTemporaryDir cache;
+    const auto holdsTheBundledFaces = [](const QString& folder) {
+        for (const QString& file : app::theme::fontFiles()) {
+            QFile written(folder + u'/' + QFileInfo(file).fileName());
+            const QResource face(file);
+            if (!written.open(QIODevice::ReadOnly) ||
+                written.readAll() !=
+                    QByteArray(reinterpret_cast<const char*>(face.data()), face.size()))
+                return false;
+        }
+        return true;
+    };
+    const QString folder = app::theme::fontFolder(cache.path());
+    QVERIFY(folder.startsWith(cache.path() + QStringLiteral("/snapwit/fonts-")));
+    QVERIFY(holdsTheBundledFaces(folder));
+
+    // The next start finds the folder as it is and writes nothing.
+    QVERIFY(QFile(folder + QStringLiteral("/mark")).open(QIODevice::WriteOnly));
+    QCOMPARE(app::theme::fontFolder(cache.path()), folder);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/mark")));
+
+    // A face cut short is written again; folders of other builds' faces go, as does one a start
+    // left half written, and nothing else.
+    QVERIFY(QFile::resize(folder + QStringLiteral("/NotoSansJP-Bold.otf"), 100));
+    QVERIFY(QDir().mkpath(cache.path() + QStringLiteral("/snapwit/fonts-0123456789abcdef")));
+    QVERIFY(QDir().mkpath(cache.path() + QStringLiteral("/snapwit/fonts-0123456789abcdef-Ab12Cd")));
+    QVERIFY(QDir().mkpath(cache.path() + QStringLiteral("/snapwit/photos")));
+    QCOMPARE(app::theme::fontFolder(cache.path()), folder);
+    QVERIFY(holdsTheBundledFaces(folder));
+    QCOMPARE(QDir(cache.path() + QStringLiteral("/snapwit"))
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({QFileInfo(folder).fileName(), QStringLiteral("photos")}));
+
+    // Where nothing can be written (here the cache is a file), there is no folder, and the faces
+    // still load from the program itself.
+    QFile blocked(cache.path() + QStringLiteral("/blocked"));
+    QVERIFY(blocked.open(QIODevice::WriteOnly));
+    blocked.close();
+    QCOMPARE(app::theme::fontFolder(blocked.fileName()), QString());
+    QCOMPARE(app::theme::fontFolder(QString()), QString());
+    QVERIFY(app::theme::loadFonts());
 }
 
 void FaultsTest::withoutItsFontsTheHomeScreenStillLaysOut() {

@@ -9,12 +9,15 @@
 #include "platform/settings_preference_store.h"
 #include "platform/temp_path_provider.h"
 #include "test_support.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,7 @@ struct Copy {
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", runtime);
+        env.insert("XDG_CACHE_HOME", runtime + QStringLiteral("/cache"));
         env.insert("SDL_AUDIODRIVER", "dummy");
         process.setProcessEnvironment(env);
         process.start(SNAPWIT_BINARY, {});
@@ -146,6 +150,7 @@ private slots:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("XDG_CACHE_HOME", config.path() + QStringLiteral("/cache"));
         env.insert("SDL_AUDIODRIVER", "dummy");
         process.setProcessEnvironment(env);
         process.start(SNAPWIT_BINARY, {});
@@ -160,6 +165,47 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // Fontconfig is given the theme's faces as a folder in the user's cache, written by the first
+    // start and found as it is by the next; the home screen is drawn in them either way.
+    void theRealBinaryKeepsTheThemeFacesInTheCacheFolder() {
+#ifndef Q_OS_LINUX
+        QSKIP("The faces are given to fontconfig, the font service on Linux");
+#else
+        QTemporaryDir config, runtime;
+        const QDir cache(runtime.path() + QStringLiteral("/cache/snapwit"));
+        QString folder;
+        for (int start = 0; start < 2; ++start) {
+            Copy copy(config.path(), runtime.path());
+            QVERIFY(copy.printed(QStringLiteral("height800.0")));
+            const QStringList folders = cache.entryList({QStringLiteral("fonts-*")}, QDir::Dirs);
+            QCOMPARE(folders.size(), 1);
+            const QDir faces(cache.filePath(folders.first()));
+            for (const QString& file : app::theme::fontFiles())
+                QCOMPARE(QFileInfo(faces.filePath(QFileInfo(file).fileName())).size(),
+                         QResource(file).size());
+            // The home screen's face is read from there (FreeType maps the file it reads).
+            const QByteArray black =
+                QFile::encodeName(faces.filePath(QStringLiteral("NotoSansJP-Black.otf")));
+            const auto mapped = [&copy, &black] {
+                QFile maps(QStringLiteral("/proc/%1/maps").arg(copy.process.processId()));
+                return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(black);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(mapped(), 10000);
+            if (start == 0) {
+                folder = faces.path();
+                QVERIFY(QFile(faces.filePath(QStringLiteral("mark"))).open(QIODevice::WriteOnly));
+            } else {
+                QCOMPARE(faces.path(), folder);
+                QVERIFY(faces.exists(QStringLiteral("mark")));
+            }
+            copy.process.terminate();
+            QVERIFY(copy.process.waitForFinished(10000));
+            QCOMPARE(copy.process.exitCode(), 0);
+            QVERIFY2(!copy.out.contains("could not be loaded"), copy.out.constData());
+        }
+#endif
     }
 
     // The program starts without the phone remote's network libraries, which only the remote's

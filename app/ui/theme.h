@@ -34,11 +34,20 @@ void useWhiteBackground(QWidget* page);
 // The bundled NotoSansJP faces (400, 700, 900) as resource paths, the heaviest first: it is the
 // only one the home screen uses.
 const QStringList& fontFiles();
-// Registers the given faces, each once per process; false when one could not be loaded, in which
-// case the toolkit's fallback font renders the texts.
+// Registers the given faces, each once per process and only when the font database does not
+// already hold that face of the family (as when its folder was given to the font service); false
+// when one could not be loaded, in which case the toolkit's fallback font renders the texts.
 bool loadFonts(const QStringList& files);
 // Registers every bundled face.
 bool loadFonts();
+
+// The bundled faces as files in a folder of their own under cacheRoot (the user's cache
+// folder), written there from the resources the first time or when the bundled faces have
+// changed, for font services that keep what they have scanned of a folder: adding it then costs
+// a file check, where registering a face from memory scans all its glyphs on every start. The
+// folder is named after the faces' own table checksums; folders of other builds' faces are
+// removed. Empty when the folder cannot be written.
+QString fontFolder(const QString& cacheRoot);
 
 // Reads the home screen's face ahead on a thread of its own, from its making until the fonts are
 // first loaded or it goes, whichever comes first: the thread is joined on every path out.
