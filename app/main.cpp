@@ -82,6 +82,11 @@ platform::Navigator* MyApp::run(QWidget* view) {
     theme::loadFonts(theme::fontFiles().mid(0, 1));
     platform::runAfterFirstFrame(view, [] { theme::loadFonts(); });
     applyTheme();
+    // A new application font reaches the widgets made before it (the window and its view) only
+    // once the event loop runs: until then they would hand the toolkit's default down to the home
+    // screen, which would be laid out first in that font, with the Japanese from a fallback face.
+    // Their font is resolved again from the theme's now.
+    view->window()->setFont(QFont());
     auto* navigator = new platform::Navigator(view);
     if (!view->layout()) {
         auto* layout = new QVBoxLayout(view);

@@ -91,6 +91,14 @@ private slots:
         {
             host::MainWindow window;
             window.awakeFromNib();
+            // The window and its view are made before the theme sets the application font, which
+            // reaches them only once the event loop runs: the home screen is still built and
+            // laid out in the theme font, not first in the toolkit's default.
+            QList<QWidget*> widgets = window.view()->findChildren<QWidget*>();
+            widgets.append(window.view());
+            for (QWidget* widget : widgets)
+                QVERIFY2(widget->font().family() == QStringLiteral("NotoSansJP"),
+                         widget->metaObject()->className());
             window.show();
             QCoreApplication::processEvents();
             QCOMPARE(window.windowTitle(), QStringLiteral("「写真で一言」ルーレット"));
