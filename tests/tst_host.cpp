@@ -302,6 +302,7 @@ private slots:
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("XDG_CACHE_HOME", config.path() + QStringLiteral("/cache"));
         env.insert("SDL_AUDIODRIVER", "no-such-driver");
         process.setProcessEnvironment(env);
         process.start(SNAPWIT_BINARY, {});
