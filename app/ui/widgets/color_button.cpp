@@ -26,16 +26,6 @@ QSize ColorButton::sizeHint() const {
     return QSize(fm.horizontalAdvance(text()) + 32, fm.height() + 16);
 }
 
-void ColorButton::focusInEvent(QFocusEvent* event) {
-    focusRing_.focusIn(this, event);
-    QPushButton::focusInEvent(event);
-}
-
-void ColorButton::focusOutEvent(QFocusEvent* event) {
-    focusRing_.focusOut(this, event);
-    QPushButton::focusOutEvent(event);
-}
-
 void ColorButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -20,15 +20,13 @@ public:
 
     QSize sizeHint() const override;
     // Whether the focus ring is drawn: the button has the focus and a keyboard user brought it.
-    bool showsFocusRing() const { return focusRing_.shows(this); }
+    bool showsFocusRing() const { return focusRing_->shows(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    FocusRing focusRing_;
+    FocusRing* focusRing_ = new FocusRing(this);
     QColor face_;
     QColor labelColor_;
 };

@@ -11,16 +11,6 @@ CrossButton::CrossButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
 }
 
-void CrossButton::focusInEvent(QFocusEvent* event) {
-    focusRing_.focusIn(this, event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void CrossButton::focusOutEvent(QFocusEvent* event) {
-    focusRing_.focusOut(this, event);
-    QAbstractButton::focusOutEvent(event);
-}
-
 void CrossButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -12,15 +12,13 @@ class CrossButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit CrossButton(QWidget* parent = nullptr);
-    bool showsFocusRing() const { return focusRing_.shows(this); }
+    bool showsFocusRing() const { return focusRing_->shows(); }
 
 protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    FocusRing focusRing_;
+    FocusRing* focusRing_ = new FocusRing(this);
 };
 
 } // namespace app

@@ -17,26 +17,32 @@ bool isKeyboardReason(Qt::FocusReason reason) {
 }
 } // namespace
 
-void FocusRing::focusIn(QWidget* control, const QFocusEvent* event) {
-    const bool passedByClick = control->property(kFocusPassedByClick).toBool();
-    control->setProperty(kFocusPassedByClick, QVariant());
-    keyboard_ = !passedByClick && isKeyboardReason(event->reason());
+FocusRing::FocusRing(QWidget* control) : QObject(control), control_(control) {
+    control->installEventFilter(this);
 }
 
-void FocusRing::focusOut(const QWidget* control, const QFocusEvent* event) {
-    // A focused control that gets disabled ("スライドスタート" once pressed) hands its focus to
-    // the next one as if Tab had been pressed; after a click that must not light the ring there.
-    const Qt::FocusReason reason = event->reason();
-    if (!control->isEnabled() && !keyboard_ &&
-        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-        if (QWidget* next = QApplication::focusWidget())
-            next->setProperty(kFocusPassedByClick, true);
+bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == control_ && event->type() == QEvent::FocusIn) {
+        const bool passedByClick = control_->property(kFocusPassedByClick).toBool();
+        control_->setProperty(kFocusPassedByClick, QVariant());
+        keyboard_ = !passedByClick && isKeyboardReason(static_cast<QFocusEvent*>(event)->reason());
+    } else if (watched == control_ && event->type() == QEvent::FocusOut) {
+        // A focused control that gets disabled ("スライドスタート" once pressed) hands its focus
+        // to the next one as if Tab had been pressed; after a click that must not light the ring
+        // there.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!control_->isEnabled() && !keyboard_ &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            if (QWidget* next = QApplication::focusWidget())
+                next->setProperty(kFocusPassedByClick, true);
+        }
+        keyboard_ = false;
     }
-    keyboard_ = false;
+    return QObject::eventFilter(watched, event);
 }
 
-bool FocusRing::shows(const QWidget* control) const {
-    return control->hasFocus() && keyboard_;
+bool FocusRing::shows() const {
+    return control_->hasFocus() && keyboard_;
 }
 
 void FocusRing::paint(QPainter& painter, const QRectF& outline, qreal radius) {

@@ -18,16 +18,6 @@ QSize SetCard::sizeHint() const {
     return QSize(200, 80);
 }
 
-void SetCard::focusInEvent(QFocusEvent* event) {
-    focusRing_.focusIn(this, event);
-    QAbstractButton::focusInEvent(event);
-}
-
-void SetCard::focusOutEvent(QFocusEvent* event) {
-    focusRing_.focusOut(this, event);
-    QAbstractButton::focusOutEvent(event);
-}
-
 void SetCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

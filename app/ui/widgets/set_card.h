@@ -14,15 +14,13 @@ class SetCard : public QAbstractButton {
 public:
     explicit SetCard(const QString& title, QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    bool showsFocusRing() const { return focusRing_.shows(this); }
+    bool showsFocusRing() const { return focusRing_->shows(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    FocusRing focusRing_;
+    FocusRing* focusRing_ = new FocusRing(this);
 };
 
 } // namespace app
