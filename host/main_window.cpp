@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "app/main.h"
+#include "platform/accessible_role.h"
 #include "platform/console.h"
 #include "platform/first_frame.h"
 #include "platform/lazy_audio.h"
@@ -36,6 +37,8 @@ void registerNativePlugins(platform::ServiceRegistry& registry) {
 }
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+    // Screen readers announce a frame by its title when the window comes to the front.
+    platform::setAccessibleRole(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("「写真で一言」ルーレット"));
     resize(kWidth, kHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -140,6 +140,56 @@ private slots:
         click(findButton(app.top(), "セットを削除"));
         const QStringList dialog = controlsOf(app.navigator()->openDialog());
         QCOMPARE(dialog, QStringList({"いいえ", "はい"}));
+        // Announced as a dialog, and a play page's photo as an image.
+        QCOMPARE(QAccessible::queryAccessibleInterface(app.navigator()->openDialog())->role(),
+                 QAccessible::Dialog);
+        app.navigator()->push(new app::SlideScreen(set));
+        app.settle();
+        QWidget* photoView = nullptr;
+        for (QWidget* w : app.top()->findChildren<QWidget*>())
+            if (w->accessibleName() == QStringLiteral("写真"))
+                photoView = w;
+        QVERIFY(photoView);
+        QCOMPARE(QAccessible::queryAccessibleInterface(photoView)->role(), QAccessible::Graphic);
+    }
+
+    // Tab stops only on controls that show the focus and say what they are: the lists of sets
+    // take no stop of their own around their cards.
+    void tabStopsOnlyOnNamedControls_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("chooser") << "セット一覧へ" << QStringList{"戻る", "旅", "犬"};
+        QTest::newRow("edit list")
+            << "セットを作成・編集" << QStringList{"戻る", "旅", "犬", "新規作成"};
+    }
+    void tabStopsOnlyOnNamedControls() {
+        QFETCH(QString, opener);
+        QFETCH(QStringList, stops);
+        AppHarness app(QSize(1280, 800), false);
+        app.prefillPhotoSets({{"旅", {}}, {"犬", {}}});
+        app.startApp();
+        app.view()->activateWindow();
+        click(findButton(app.top(), opener));
+        app.settle();
+        QStringList visited;
+        for (qsizetype i = 0; i < 2 * stops.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app.view(), Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            const QString name =
+                QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
+            visited << (name.isEmpty()
+                            ? QStringLiteral("<%1>").arg(focus->metaObject()->className())
+                            : name);
+        }
+        // Two rounds of the cycle, from wherever the first Tab landed.
+        const qsizetype start = stops.indexOf(visited.first());
+        QVERIFY2(start >= 0, qPrintable(visited.join(", ")));
+        QStringList expected;
+        for (qsizetype i = 0; i < visited.size(); ++i)
+            expected << stops[(start + i) % stops.size()];
+        QCOMPARE(visited, expected);
     }
 
     void theGameCanBePlayedFromTheKeyboard() {

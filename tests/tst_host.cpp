@@ -11,6 +11,7 @@
 #include "test_support.h"
 #include "ui/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,6 +103,10 @@ private slots:
             window.show();
             QCoreApplication::processEvents();
             QCOMPARE(window.windowTitle(), QStringLiteral("「写真で一言」ルーレット"));
+            // Assistive technology sees a window (a frame) by that title, not an anonymous pane.
+            QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window);
+            QCOMPARE(frame->role(), QAccessible::Window);
+            QCOMPARE(frame->text(QAccessible::Name), window.windowTitle());
             QCOMPARE(window.size(), QSize(1280, 800));
             QCOMPARE(window.view()->size(), QSize(1280, 800));
             QVERIFY(console.lines.contains("width1280.0"));

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -229,6 +230,32 @@ private slots:
 
         grid.setRemovable(false);
         QVERIFY(!grid.removeButton(2));
+    }
+
+    void tabWalksTheCrossesRightAfterTheGridAndScrollsEachIntoView() {
+        QWidget page;
+        auto* before = new QPushButton(QStringLiteral("前"), &page);
+        auto* grid = new PhotoGrid(platform::ImagePipeline::instance(), &page);
+        grid->setGeometry(0, 40, 500, 220); // cells of 100: two rows and a bit in view
+        grid->setRemovable(true);
+        grid->setSources(photos(30));
+        auto* after = new QPushButton(QStringLiteral("後"), &page);
+        after->move(0, 270);
+        page.resize(500, 300);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        for (int index = 0; index < 30; ++index) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), grid->removeButton(index));
+            QVERIFY2(grid->viewport()->rect().contains(grid->removeButton(index)->geometry()),
+                     qPrintable(QString::number(index)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
     }
 
     void aNarrowerGridHasSmallerCellsInFiveColumns() {

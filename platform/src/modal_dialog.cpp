@@ -1,5 +1,6 @@
 #include "platform/modal_dialog.h"
 
+#include "platform/accessible_role.h"
 #include "platform/navigator.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ ModalDialog::ModalDialog(QWidget* context, bool barrierDismissible)
       card_(new QFrame(this)), layout_(new QVBoxLayout(card_)),
       barrierDismissible_(barrierDismissible) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(QStringLiteral("dialog"));
     card_->setObjectName(QStringLiteral("dialogCard"));
     card_->setAutoFillBackground(true);

@@ -1,5 +1,6 @@
 #include "ui/screens/photo_stage.h"
 
+#include "platform/accessible_role.h"
 #include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "ui/page_actions.h"
@@ -18,6 +19,7 @@ PhotoStage::PhotoStage(const QString& title, QWidget* parent)
       side_(new QVBoxLayout) {
     theme::useWhiteBackground(this);
     photo_->setPlacement(platform::PhotoView::Placement::Centered);
+    platform::setAccessibleRole(photo_, QAccessible::Graphic);
     photo_->setAccessibleName(QStringLiteral("写真"));
 
     side_->setSpacing(0);

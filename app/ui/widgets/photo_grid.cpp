@@ -82,6 +82,8 @@ PhotoGrid::PhotoGrid(ImagePipeline& pipeline, QWidget* parent)
     : QListView(parent), pipeline_(pipeline), model_(new Model(this)) {
     setModel(model_);
     setItemDelegate(new Delegate(this));
+    // The grid takes the keyboard to scroll its rows and to reach a photo that was not found.
+    setAccessibleName(QStringLiteral("写真一覧"));
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
@@ -394,9 +396,23 @@ void PhotoGrid::addCross(int index) {
     if (cell.cross)
         return;
     auto* cross = new CrossButton(viewport());
+    cross->installEventFilter(this);
     connect(cross, &QAbstractButton::clicked, this, [this, index] { emit removeRequested(index); });
     cell.cross = cross;
     cross->show();
+}
+
+bool PhotoGrid::eventFilter(QObject* watched, QEvent* event) {
+    // A cross reached with Tab brings its cell into view.
+    if (event->type() == QEvent::FocusIn) {
+        for (int index : std::as_const(built_)) {
+            if (cells_[std::size_t(index)].cross == watched) {
+                scrollTo(model_->index(index));
+                break;
+            }
+        }
+    }
+    return QListView::eventFilter(watched, event);
 }
 
 void PhotoGrid::placeCrosses() {
@@ -407,16 +423,16 @@ void PhotoGrid::placeCrosses() {
     const int inner = std::max(0, cellSize_ - 2 * margin_);
     const int side =
         std::min(style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this), inner / 2);
-    QWidget* previous = nullptr;
+    // Tab walks the crosses in the order of their cells, right after the grid: made as their
+    // cells come into view, they would otherwise come after every other control of the page.
+    QWidget* previous = this;
     for (int index : order) {
         QAbstractButton* cross = cells_[std::size_t(index)].cross;
         if (!cross)
             continue;
         const QRect cell = visualRect(model_->index(index));
         cross->setGeometry(cell.right() - margin_ - side + 1, cell.top() + margin_, side, side);
-        // Tab walks the crosses in the order of their cells.
-        if (previous)
-            setTabOrder(previous, cross);
+        setTabOrder(previous, cross);
         previous = cross;
     }
 }

@@ -12,6 +12,9 @@ namespace app {
 SetCardList::SetCardList(QWidget* parent)
     : QScrollArea(parent), content_(new QWidget), column_(new QVBoxLayout(content_)) {
     setFrameShape(QFrame::NoFrame);
+    // The cards take the keyboard focus themselves and are scrolled into view when they get
+    // it: the area around them would only be a Tab stop that shows and says nothing.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -35,6 +38,16 @@ void SetCardList::setTitles(const QStringList& titles) {
         column_->insertWidget(row, card);
         cards_.append(card);
     }
+    // Made after the page's other controls, the cards would come last in the Tab order; they
+    // take the list's place in it, in their order on screen. The list is an anchor for that only
+    // while it takes Tab itself.
+    setFocusPolicy(Qt::TabFocus);
+    QWidget* before = this;
+    for (SetCard* card : cards_) {
+        setTabOrder(before, card);
+        before = card;
+    }
+    setFocusPolicy(Qt::NoFocus);
 }
 
 int SetCardList::rowCount() const {
