@@ -16,6 +16,7 @@
 #include "ui/widgets/set_card.h"
 #include "ui/widgets/stored_set_list.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -529,6 +530,11 @@ private slots:
              {"キー操作", "ルーレットの合格", "ルーレットの残念", "全画面表示の切り替え",
               "スペース / PageDown / → / Enter", "Esc / Backspace / Alt+←"})
             QVERIFY2(texts.contains(text), qPrintable(text));
+        // A screen reader reads it as it is shown: the title first, the closing hint last.
+        QAccessibleInterface* card = QAccessible::queryAccessibleInterface(help->card());
+        QCOMPARE(card->child(0)->text(QAccessible::Name), QStringLiteral("キー操作"));
+        QCOMPARE(card->child(card->childCount() - 1)->text(QAccessible::Name),
+                 QStringLiteral("いずれかのキーかクリックで閉じます"));
 
         // The key that closes it does nothing else.
         press(app, Qt::Key_Space);

@@ -21,13 +21,10 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 } // namespace
 
 KeyHelpOverlay::KeyHelpOverlay(QWidget* context, const QList<KeyHelpRow>& rows)
-    : platform::ModalDialog(context, true), title_(plainLabel(QStringLiteral("キー操作"), card())),
-      footer_(plainLabel(QStringLiteral("いずれかのキーかクリックで閉じます"), card())) {
+    : platform::ModalDialog(context, true), title_(plainLabel(QStringLiteral("キー操作"), card())) {
     setObjectName(QStringLiteral("KeyHelpOverlay"));
     setAccessibleName(title_->text());
     title_->setAlignment(Qt::AlignCenter);
-    footer_->setAlignment(Qt::AlignCenter);
-    footer_->setStyleSheet(QStringLiteral("color: rgba(0,0,0,138);"));
 
     auto* table = new QGridLayout;
     table->setHorizontalSpacing(32);
@@ -58,6 +55,10 @@ KeyHelpOverlay::KeyHelpOverlay(QWidget* context, const QList<KeyHelpRow>& rows)
         table->addWidget(effect, row, 1);
         effects_.append(effect);
     }
+    // Made after the table, so that a screen reader reads it last, as it is shown.
+    footer_ = plainLabel(QStringLiteral("いずれかのキーかクリックで閉じます"), card());
+    footer_->setAlignment(Qt::AlignCenter);
+    footer_->setStyleSheet(QStringLiteral("color: rgba(0,0,0,138);"));
     cardLayout()->setContentsMargins(40, 32, 40, 24);
     cardLayout()->addWidget(title_);
     cardLayout()->addLayout(table);

@@ -27,7 +27,7 @@ private:
     QList<QLabel*> keys_;
     QList<QLabel*> effects_;
     QList<QAbstractButton*> actions_;
-    QLabel* footer_;
+    QLabel* footer_ = nullptr;
 };
 
 } // namespace app
