@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing,
 # configure and build first.
-.PHONY: all deps build run test bench asan-test soak real-play-check fuzz faults package package-check clean
+.PHONY: all deps build run test bench asan-test soak real-play-check a11y-check fuzz faults package package-check clean
 
 JOBS ?= 2
 FUZZ_SECONDS ?= 300
@@ -42,6 +42,11 @@ soak: build/asan/build.ninja
 # sample roulette and of a user set's slideshow and roulette, counted in the recording.
 real-play-check: build
 	scripts/check-real-play
+
+# The real program under Xvfb as screen readers see it over AT-SPI: every page reached by pressing
+# its buttons through the accessibility tree, every control named, Tab round the lists by keys.
+a11y-check: build
+	scripts/check-accessibility-tree
 
 # Fuzzes the loading of stored photo sets for FUZZ_SECONDS (clang: libFuzzer, ASan, UBSan), in a
 # build of its own from just the storage sources.
