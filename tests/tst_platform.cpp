@@ -95,6 +95,30 @@ private slots:
             QVERIFY(!app.navigator()->openDialog());
         }
     }
+
+    void tabGoesRoundAnOpenDialogOnly() {
+        testing::AppHarness app;
+        app.view()->activateWindow();
+        for (const QStringList& labels : {QStringList{"戻る"}, QStringList{"いいえ", "はい"}}) {
+            auto* dialog = new platform::ModalDialog(app.top(), false);
+            for (const QString& label : labels)
+                dialog->cardLayout()->addWidget(new QPushButton(label, dialog->card()));
+            dialog->open();
+            QStringList visited;
+            for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                auto* focus = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                QVERIFY2(focus && dialog->isAncestorOf(focus), qPrintable(labels.join(",")));
+                visited << focus->text();
+            }
+            const QStringList expected = labels.size() == 1
+                                             ? QStringList{"戻る", "戻る", "戻る", "戻る"}
+                                             : QStringList{"はい", "いいえ", "はい", "いいえ"};
+            QCOMPARE(visited, expected);
+            dialog->dismiss();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 };
 
 QTEST_MAIN(PlatformTest)

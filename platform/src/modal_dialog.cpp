@@ -83,6 +83,23 @@ void ModalDialog::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+bool ModalDialog::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab go round the dialog's own controls: the page beneath takes no keys, as it
+    // takes no clicks, while the dialog is open.
+    QList<QWidget*> stops;
+    for (QWidget* w : card_->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops.append(w);
+    // With nothing to go round, Tab is a key like any other, for the dialog to take.
+    if (stops.isEmpty())
+        return false;
+    const qsizetype n = stops.size();
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ModalDialog::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeCard();
