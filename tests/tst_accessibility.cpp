@@ -1,6 +1,7 @@
 // What assistive technology and UI automation see: every control of every page has a name, and
 // every action can be done from the keyboard.
 #include "platform/modal_dialog.h"
+#include "platform/photo_view.h"
 #include "test_support.h"
 #include "ui/screens/edit_screen.h"
 #include "ui/screens/roulette_screen.h"
@@ -30,14 +31,20 @@ bool isControl(QAccessible::Role role) {
     }
 }
 
-// The names of every visible control under iface; unnamed ones are listed as "<unnamed role>".
+// The names of every visible control under iface; unnamed ones are listed as "<unnamed role>",
+// a control whose description only repeats its name as "<name twice>", and a part of the page
+// announced as a window of its own (a frame) as "<frame>".
 void collect(QAccessibleInterface* iface, QStringList& names, int depth = 0) {
     if (!iface || depth > 40 || iface->state().invisible)
         return;
     if (isControl(iface->role())) {
         const QString name = iface->text(QAccessible::Name);
         names << (name.isEmpty() ? QStringLiteral("<unnamed %1>").arg(int(iface->role())) : name);
+        if (!name.isEmpty() && iface->text(QAccessible::Description) == name)
+            names << QStringLiteral("<name twice: %1>").arg(name);
     }
+    if (depth > 0 && iface->role() == QAccessible::Border)
+        names << QStringLiteral("<frame>");
     for (int i = 0; i < iface->childCount(); ++i)
         collect(iface->child(i), names, depth + 1);
 }
@@ -124,7 +131,7 @@ private slots:
             app.settle();
             QTest::qWait(50);
             const QStringList names = controlsOf(app.top());
-            QVERIFY2(names.filter("<unnamed").isEmpty(),
+            QVERIFY2(names.filter("<").isEmpty(),
                      qPrintable(QString("%1: %2").arg(visit.name, names.join(", "))));
             for (const QString& label : visit.expected)
                 QVERIFY2(names.contains(label),
@@ -140,17 +147,20 @@ private slots:
         click(findButton(app.top(), "セットを削除"));
         const QStringList dialog = controlsOf(app.navigator()->openDialog());
         QCOMPARE(dialog, QStringList({"いいえ", "はい"}));
-        // Announced as a dialog, and a play page's photo as an image.
+        // Announced as a dialog, and a play page's photo as an image, named by its file while it
+        // shows one.
         QCOMPARE(QAccessible::queryAccessibleInterface(app.navigator()->openDialog())->role(),
                  QAccessible::Dialog);
         app.navigator()->push(new app::SlideScreen(set));
         app.settle();
-        QWidget* photoView = nullptr;
-        for (QWidget* w : app.top()->findChildren<QWidget*>())
-            if (w->accessibleName() == QStringLiteral("写真"))
-                photoView = w;
+        auto* photoView = app.top()->findChild<platform::PhotoView*>();
         QVERIFY(photoView);
-        QCOMPARE(QAccessible::queryAccessibleInterface(photoView)->role(), QAccessible::Graphic);
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(photoView);
+        QCOMPARE(shown->role(), QAccessible::Graphic);
+        QCOMPARE(shown->text(QAccessible::Name), QStringLiteral("写真"));
+        click(findButton(app.top(), "スライドスタート"));
+        app.clock().advance(std::chrono::seconds(1));
+        QCOMPARE(shown->text(QAccessible::Name), QStringLiteral("p.png"));
     }
 
     // Tab stops only on controls that show the focus and say what they are: the lists of sets

@@ -20,6 +20,8 @@ ModalDialog::ModalDialog(QWidget* context, bool barrierDismissible)
     setAccessibleRole(this, QAccessible::Dialog);
     setAccessibleName(QStringLiteral("dialog"));
     card_->setObjectName(QStringLiteral("dialogCard"));
+    // A frame, to assistive technology, is a window of its own; the card is a part of this one.
+    setAccessibleRole(card_, QAccessible::Grouping);
     card_->setAutoFillBackground(true);
     card_->setStyleSheet(QStringLiteral("#dialogCard { background: white; border-radius: 12px; }"));
     layout_->setContentsMargins(24, 24, 24, 16);

@@ -26,9 +26,15 @@ void PhotoView::setSource(const ImageSource& source) {
         slot_.refresh();
         return;
     }
-    setAccessibleName(source.isNull() ? QString() : QFileInfo(source.name).fileName());
+    setAccessibleName(source.isNull() ? emptyName_ : QFileInfo(source.name).fileName());
     update();
     showSource();
+}
+
+void PhotoView::setEmptyName(const QString& name) {
+    emptyName_ = name;
+    if (slot_.source().isNull())
+        setAccessibleName(name);
 }
 
 void PhotoView::setErrorImage(const ImageSource& source) {

@@ -20,7 +20,7 @@ PhotoStage::PhotoStage(const QString& title, QWidget* parent)
     theme::useWhiteBackground(this);
     photo_->setPlacement(platform::PhotoView::Placement::Centered);
     platform::setAccessibleRole(photo_, QAccessible::Graphic);
-    photo_->setAccessibleName(QStringLiteral("写真"));
+    photo_->setEmptyName(QStringLiteral("写真"));
 
     side_->setSpacing(0);
     side_->addStretch(1);

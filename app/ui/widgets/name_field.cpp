@@ -1,5 +1,6 @@
 #include "ui/widgets/name_field.h"
 
+#include "platform/accessible_role.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -20,6 +21,8 @@ const QString kFocusColour = QStringLiteral("#2196F3");
 NameField::NameField(const QString& label, const QString& hint, QWidget* parent)
     : QFrame(parent), edit_(new QLineEdit(this)), label_(new QLabel(label, this)), hint_(hint) {
     setObjectName(QStringLiteral("nameBox"));
+    // The box groups the field and its label; a frame, to assistive technology, is a window.
+    platform::setAccessibleRole(this, QAccessible::Grouping);
     setStyleSheet(
         QStringLiteral("#nameBox { background: #FFFAD2; border: %1px solid black; }").arg(kBorder));
 

@@ -28,8 +28,10 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!isValid() || (t != QAccessible::Name && t != QAccessible::Description))
             return {};
-        if (t == QAccessible::Description && grid_->isCellActivatable(row_))
-            return grid_->errorCellHint();
+        // The description says what a press does, where it does something; the name alone is
+        // not read twice.
+        if (t == QAccessible::Description)
+            return grid_->isCellActivatable(row_) ? grid_->errorCellHint() : QString();
         return QFileInfo(grid_->sourceAt(row_).name).fileName();
     }
     void* interface_cast(QAccessible::InterfaceType type) override {

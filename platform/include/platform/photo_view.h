@@ -27,6 +27,8 @@ public:
     // Shown instead of a photo that cannot be read (none by default: the place stays empty).
     void setErrorImage(const ImageSource& source);
     ImageSource errorImage() const { return slot_.errorImage(); }
+    // Assistive technology hears the photo's file name, and this name while no photo is set.
+    void setEmptyName(const QString& name);
 
     // Whether a decoded image (the photo or the error image) is on show.
     bool isShowingImage() const { return slot_.isShowingImage(); }
@@ -50,6 +52,7 @@ private:
 
     ImageSlot slot_;
     Placement placement_ = Placement::Centered;
+    QString emptyName_;
 };
 
 } // namespace platform
