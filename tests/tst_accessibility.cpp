@@ -147,6 +147,8 @@ private slots:
         click(findButton(app.top(), "セットを削除"));
         const QStringList dialog = controlsOf(app.navigator()->openDialog());
         QCOMPARE(dialog, QStringList({"いいえ", "はい"}));
+        // While it is open, the page beneath is not there to be read, as it takes no keys.
+        QCOMPARE(controlsOf(app.navigator()), dialog);
         // Announced as a dialog, and a play page's photo as an image, named by its file while it
         // shows one.
         QCOMPARE(QAccessible::queryAccessibleInterface(app.navigator()->openDialog())->role(),

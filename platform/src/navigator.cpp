@@ -3,6 +3,7 @@
 #include "platform/console.h"
 #include "platform/modal_dialog.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEasingCurve>
 #include <QLayout>
@@ -12,6 +13,39 @@
 namespace platform {
 
 namespace {
+// While a dialog is open, assistive technology finds only the dialog in the navigator, as keys
+// and clicks do: the pages beneath stay on screen, dimmed, but are not there to be read.
+class NavigatorAccessible : public QAccessibleWidget {
+public:
+    explicit NavigatorAccessible(Navigator* navigator) : QAccessibleWidget(navigator) {}
+
+    int childCount() const override { return dialog() ? 1 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (ModalDialog* open = dialog())
+            return index == 0 ? QAccessible::queryAccessibleInterface(open) : nullptr;
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (ModalDialog* open = dialog())
+            return child && child->object() == open ? 0 : -1;
+        return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (ModalDialog* open = dialog())
+            return child(0)->rect().contains(x, y) ? child(0) : nullptr;
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    ModalDialog* dialog() const { return static_cast<Navigator*>(widget())->openDialog(); }
+};
+
+QAccessibleInterface* navigatorAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("platform::Navigator") && object)
+        return new NavigatorAccessible(static_cast<Navigator*>(object));
+    return nullptr;
+}
+
 QEasingCurve easeInOutCubicBezier() {
     // The standard ease-in-out cubic (0.42, 0) (0.58, 1). Qt's InOutCubic is another curve.
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -21,6 +55,11 @@ QEasingCurve easeInOutCubicBezier() {
 } // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&navigatorAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("Navigator"));
 }
 

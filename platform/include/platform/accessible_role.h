@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Exposes widget with role. Call it before the widget is first shown: assistive technology
-// keeps the interface it was first handed for a widget.
+// Exposes widget with role. Call it first, before the widget is named or shown: assistive
+// technology keeps the interface it was first handed for a widget, and naming a widget already
+// hands one out when a screen reader is listening.
 void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 } // namespace platform
