@@ -15,9 +15,7 @@
 #include "ui/screens/sample_roulette_screen.h"
 #include "ui/screens/sample_slide_screen.h"
 #include "ui/theme.h"
-#include "ui/widgets/photo_grid_accessible.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
@@ -98,11 +96,6 @@ platform::Navigator* MyApp::run(QWidget* view) {
     // Installed after the activation above, so it sees each key first.
     auto* table = new PageActionTable(navigator);
     new PhoneRemote(navigator, table, new PartyKeys(navigator, table));
-    static bool accessibleGrid = false;
-    if (!accessibleGrid) {
-        QAccessible::installFactory(&PhotoGridAccessible::factory);
-        accessibleGrid = true;
-    }
     navigator->resize(view->size());
     navigator->pushNamed(initialRoute());
     navigator->finishTransition();

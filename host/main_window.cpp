@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "app/main.h"
-#include "platform/accessible_role.h"
+#include "platform/accessible.h"
 #include "platform/console.h"
 #include "platform/first_frame.h"
 #include "platform/lazy_audio.h"

@@ -1,6 +1,6 @@
 #include "platform/modal_dialog.h"
 
-#include "platform/accessible_role.h"
+#include "platform/accessible.h"
 #include "platform/navigator.h"
 
 #include <QApplication>

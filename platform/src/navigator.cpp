@@ -1,5 +1,6 @@
 #include "platform/navigator.h"
 
+#include "platform/accessible.h"
 #include "platform/console.h"
 #include "platform/modal_dialog.h"
 
@@ -40,12 +41,6 @@ private:
     ModalDialog* dialog() const { return static_cast<Navigator*>(widget())->openDialog(); }
 };
 
-QAccessibleInterface* navigatorAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("platform::Navigator") && object)
-        return new NavigatorAccessible(static_cast<Navigator*>(object));
-    return nullptr;
-}
-
 QEasingCurve easeInOutCubicBezier() {
     // The standard ease-in-out cubic (0.42, 0) (0.58, 1). Qt's InOutCubic is another curve.
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -55,11 +50,9 @@ QEasingCurve easeInOutCubicBezier() {
 } // namespace
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&navigatorAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    registerAccessible("platform::Navigator", [](QObject* object) -> QAccessibleInterface* {
+        return new NavigatorAccessible(static_cast<Navigator*>(object));
+    });
     setObjectName(QStringLiteral("Navigator"));
 }
 

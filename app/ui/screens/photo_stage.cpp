@@ -1,6 +1,6 @@
 #include "ui/screens/photo_stage.h"
 
-#include "platform/accessible_role.h"
+#include "platform/accessible.h"
 #include "platform/image_pipeline.h"
 #include "platform/photo_view.h"
 #include "ui/page_actions.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/name_field.h"
 
-#include "platform/accessible_role.h"
+#include "platform/accessible.h"
 #include "ui/theme.h"
 
 #include <QEvent>

@@ -1,8 +1,10 @@
 #include "ui/widgets/photo_grid.h"
 
+#include "platform/accessible.h"
 #include "ui/widgets/cross_button.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/overlay_scroll_bar.h"
+#include "ui/widgets/photo_grid_accessible.h"
 #include "util/my_custom_scroll_behavior.h"
 
 #include <QAbstractButton>
@@ -82,6 +84,9 @@ PhotoGrid::PhotoGrid(ImagePipeline& pipeline, QWidget* parent)
     : QListView(parent), pipeline_(pipeline), model_(new Model(this)) {
     setModel(model_);
     setItemDelegate(new Delegate(this));
+    platform::registerAccessible("app::PhotoGrid", [](QObject* object) -> QAccessibleInterface* {
+        return new PhotoGridAccessible(static_cast<PhotoGrid*>(object));
+    });
     // The grid takes the keyboard to scroll its rows and to reach a photo that was not found.
     setAccessibleName(QStringLiteral("写真一覧"));
     setViewMode(QListView::ListMode);

@@ -82,12 +82,6 @@ PhotoGridAccessible::~PhotoGridAccessible() {
         QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessibleInterface* PhotoGridAccessible::factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("app::PhotoGrid") && object && object->isWidgetType())
-        return new PhotoGridAccessible(static_cast<PhotoGrid*>(object));
-    return nullptr;
-}
-
 PhotoGrid* PhotoGridAccessible::grid() const {
     return static_cast<PhotoGrid*>(widget());
 }

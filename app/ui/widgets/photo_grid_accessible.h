@@ -20,9 +20,6 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
 
-    // The factory the app installs: answers for PhotoGrid widgets only.
-    static QAccessibleInterface* factory(const QString& className, QObject* object);
-
 private:
     PhotoGrid* grid() const;
     QAccessibleInterface* cell(int row) const;
